@@ -1,0 +1,219 @@
+// Frame loop (see frame_loop.h).
+#include "frame/frame_loop.h"
+
+#include <cstdio>
+
+#include "core/status.h"
+#include "frame/clock.h"
+#include "frame/end_program.h"
+#include "frame/frame_slot.h"
+#include "frame/named_calls.h"
+#include "frame/window.h"
+#include "input/input_state.h"
+#include "platform/platform.h"
+
+namespace qbx {
+
+unsigned char QuitKeysEnabled = 1;
+int ActivationRequest = 0;
+
+namespace {
+unsigned char g_paused = 0;
+int g_callback_state = -1;  // -1 not looked up, 0 absent, 1 present
+MessageCallback g_callback = nullptr;
+
+MessageCallback LookUpMessageCallback() {
+  if (g_callback_state < 0) {
+    g_callback = FindByName("QBX_WIN32_MSG");
+    g_callback_state = g_callback ? 1 : 0;
+  }
+  return g_callback;
+}
+
+void EndOrderly() {
+  ClearStatus();
+  EndProgram();
+}
+
+// Enter, Backspace and Tab reach the typed-character queue as key presses;
+// printable characters come as text.
+void HandleMessage(const platform::Event& e) {
+  InputState* input = Input();
+  if (input) {
+    if (e.type == platform::EventType::kText) {
+      for (char c : e.text) input->QueueChar(static_cast<unsigned char>(c));
+    } else if (e.type == platform::EventType::kKeyDown) {
+      switch (e.key) {
+        case 28:   // Enter
+        case 156:  // keypad Enter
+          input->QueueChar(13);
+          break;
+        case 14:
+          input->QueueChar(8);
+          break;
+        case 15:
+          input->QueueChar(9);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  HandleWindowEvent(e);
+}
+
+bool QuitKeyDown() { return KeyState(129) || KeyState(1); }
+
+class RealFrameSlot : public FrameSlotHooks {
+ public:
+  RealFrameSlot(OpenGLDizevide* r, MessageCallback cb) : r_(r), cb_(cb) {}
+  bool Pump() override { return PumpMessages(r_, cb_) != 0; }
+  double Now() override { return TimerMs(); }
+  void Sleep(int ms) override { platform::SleepMs(ms); }
+
+ private:
+  OpenGLDizevide* r_;
+  MessageCallback cb_;
+};
+}  // namespace
+
+int Paused() { return g_paused; }
+
+int PumpMessages(OpenGLDizevide*, MessageCallback callback) {
+  platform::Event e;
+  if (callback) {
+    while (platform::PeekEvent(&e)) {
+      callback();
+      if (!platform::PollEvent(&e)) break;
+      HandleMessage(e);
+    }
+  } else {
+    while (platform::PollEvent(&e)) HandleMessage(e);
+  }
+  return 1;
+}
+
+int PresentFrame(OpenGLDizevide* r, MessageCallback callback) {
+  platform::SwapBuffers();
+  r->PrepareNextFrame();
+  RealFrameSlot hooks(r, callback);
+  return FrameSlotWait(r->frame_period, &r->next_frame_time, hooks);
+}
+
+void SetPaused(int flag) {
+  unsigned char f = flag ? 1 : 0;
+  if (f != g_paused) {
+    g_paused = f;
+    CallByName(f ? "QBX_ON_PAUSE" : "QBX_ON_RESUME");
+  }
+  g_paused = f;
+}
+
+void LimitFps(double rate) {
+  if (OpenGLDizevide* r = Renderer()) r->frame_period = FramePeriodFor(static_cast<int>(rate));
+}
+
+void PauseWait() {
+  OpenGLDizevide* r = Renderer();
+  InputState* input = Input();
+  MouseRecord remembered;
+  if (input) {
+    input->ReadMouse();
+    remembered = input->mouse;
+  }
+  for (int i = 0; i < 15; ++i) {
+    if (!PumpMessages(r, LookUpMessageCallback())) EndProgram();
+    if (g_paused) {
+      std::puts("pause loop in showscreen/hibernate");
+      std::fflush(stdout);
+      while (g_paused && !ActivationRequest) {
+        if (!PumpMessages(r, LookUpMessageCallback())) EndOrderly();
+        platform::SleepMs(200);
+      }
+      std::puts("pause loop ended");
+      std::fflush(stdout);
+      return;
+    }
+    if (input) {
+      input->Update();
+      if (QuitKeysEnabled && QuitKeyDown()) EndProgram();
+      for (int k = 0; k < 256; ++k) {
+        if (input->keys[k] & 0x80) return;
+      }
+      if (input->mouse.x != remembered.x || input->mouse.y != remembered.y ||
+          input->mouse.buttons != remembered.buttons)
+        return;
+    }
+    platform::SleepMs(5);
+  }
+}
+
+void ShowScreen() {
+  OpenGLDizevide* r = Renderer();
+  if (!r) return;
+  if (ActivationRequest) {
+    std::fputs("activate", stdout);
+    platform::ShowWindow();
+    platform::RaiseWindow();
+    std::fputs("ok", stdout);
+    std::fflush(stdout);
+    ActivationRequest = 0;
+  }
+  TimeMarks& marks = Marks();
+  marks.previous_frame = marks.current_frame;
+  marks.current_frame = TimerMs();
+  while (g_paused) PauseWait();
+
+  if (InputState* input = Input()) input->Update();
+  if (QuitKeysEnabled && QuitKeyDown()) EndOrderly();
+  if (KeyState(56) && KeyState(62)) EndOrderly();
+
+  MessageCallback callback = LookUpMessageCallback();
+  PumpMessages(r, callback);
+  if (!PresentFrame(r, callback)) EndOrderly();
+
+  if (r->blending) r->blending = false;
+  r->current_alpha = 1.0f;
+  r->Reset2DState();
+}
+
+void WaitKey() {
+  OpenGLDizevide* r = Renderer();
+  auto is_key = [](const platform::Event& e) { return e.type == platform::EventType::kKeyDown; };
+  auto drain_keys = [&] {
+    platform::Event e;
+    while (platform::PeekEvent(&e) && (is_key(e) || e.type == platform::EventType::kKeyUp ||
+                                       e.type == platform::EventType::kText)) {
+      platform::PollEvent(&e);
+      HandleMessage(e);
+    }
+  };
+  drain_keys();
+  for (;;) {
+    platform::Event e;
+    bool got_key = false;
+    while (platform::PollEvent(&e)) {
+      HandleMessage(e);
+      if (is_key(e) && !e.repeat) got_key = true;
+    }
+    if (got_key) break;
+    if (!PumpMessages(r, LookUpMessageCallback())) EndOrderly();
+    PauseWait();
+  }
+  drain_keys();
+}
+
+void WaitMouse() {
+  InputState* input = Input();
+  if (!input) return;
+  auto any_button = [&] {
+    PumpMessages(Renderer(), nullptr);
+    input->ReadMouse();
+    return input->mouse.buttons != 0;
+  };
+  while (any_button()) platform::SleepMs(1);
+  while (!any_button()) PauseWait();
+  while (any_button()) platform::SleepMs(1);
+}
+
+}  // namespace qbx

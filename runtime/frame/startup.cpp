@@ -1,0 +1,143 @@
+// Start-up (see startup.h).
+#include "frame/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/debug_out.h"
+#include "core/status.h"
+#include "frame/clock.h"
+#include "frame/end_program.h"
+#include "frame/error_log.h"
+#include "frame/frame_loop.h"
+#include "frame/settings.h"
+#include "frame/window.h"
+#include "gfx2d/renderer.h"
+#include "input/input_state.h"
+#include "platform/platform.h"
+
+namespace qbx {
+namespace {
+std::string g_exe_folder;
+
+void ReleaseInput() { DestroyInput(); }
+
+void ReleaseRenderer() {
+  delete Renderer();
+  SetRenderer(nullptr);
+}
+
+void ReleaseWindow() {
+  platform::DestroyWindow();
+  platform::VideoQuit();
+}
+
+void RestoreDirectory() { platform::ChangeDirectory(g_exe_folder); }
+
+void DebuggerSink(const char* text) {
+  if (platform::DebuggerAttached()) platform::DebuggerOutput(text);
+}
+
+std::string CutAtLastSlash(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(0, cut);
+}
+}  // namespace
+
+const std::string& ExecutableFolder() { return g_exe_folder; }
+
+int RuntimeStart(int show_state, const char* caption) {
+  SetFatalHandler(FatalEndProgram);
+  SetDebugSink(DebuggerSink);
+
+  StartErrorLog();
+  AutoPause = 1;
+
+  LogLine("timer\n");
+  InitTimer();
+
+  LogLine("rozi\n");
+  auto* renderer = new OpenGLDizevide();
+  SetRenderer(renderer);
+  SetRendererAlive(true);
+  SetReleaseStep(ReleaseStep::kRenderer, ReleaseRenderer);
+  SetReleaseStep(ReleaseStep::kWindow, ReleaseWindow);
+  LogLine("rozi init\n");
+
+  std::string error;
+  const ProjectSettings& s = Settings();
+  if (!platform::VideoInit(&error)) {
+    LogLine("no display: " + error + "\n");
+    std::fprintf(stderr, "quorbix: cannot open a display: %s\n", error.c_str());
+    return 0;
+  }
+  if (!CreateGLWindow(renderer, s.window_width, s.window_height, 0, s.frame_rate, s.antialias)) {
+    LogLine("no window or GL context\n");
+    std::fprintf(stderr, "quorbix: cannot create a window with an OpenGL context\n");
+    return 0;
+  }
+
+  platform::SetWindowTitle(caption);
+  SetStoredCaption(caption);
+  LogLine("Cptn\n");
+
+  // random seed from ElapsedMs (wired when the generator lands)
+
+  LogLine("Network\n");
+  // The 3D scene joins here, after the network state.
+
+  LogLine("Input\n");
+  CreateInput();
+  SetReleaseStep(ReleaseStep::kInput, ReleaseInput);
+
+  LogLine("Window mode\n");
+  if (s.full_screen == 0) {
+    WindowedMode(renderer);
+  } else {
+    FullScreenMode(renderer);
+  }
+
+  LogLine("Create DXin\n");
+  LogLine("reptr\n");
+
+  LogLine("getexe\n");
+  std::string exe = platform::ExecutablePath();
+  g_exe_folder = CutAtLastSlash(exe);
+  LogLine("cd\n");
+  platform::ChangeDirectory(g_exe_folder);
+  SetReleaseStep(ReleaseStep::kRestoreDirectory, RestoreDirectory);
+  LogLine("exepath=curdir= " + g_exe_folder + "\n");
+
+  SetAllMarks(TimerMs());
+
+  renderer->ClearScreen(0);
+  PresentFrame(renderer, nullptr);
+  renderer->Reset2DState();
+
+  SetPaused(0);
+
+  SetAllMarks(TimerMs());
+
+  if (show_state == kShowHidden) HideWindow(renderer);
+
+  platform::InhibitScreenSaver();
+
+  LogLine("Init Finalized\n");
+  return 1;
+}
+
+void RunProgram(int argc, const char* const* argv, void (*app_main)()) {
+  StoreCommandLine(argc, argv);
+  ApplyProgramSettings();
+  const char* show = std::getenv("QBX_SHOW_STATE");
+  int show_state = show ? std::atoi(show) : kShowDefault;
+  if (!RuntimeStart(show_state, ProjectName().c_str())) EndAfterFailedStart();
+  ClearStatus();
+  app_main();
+  ClearStatus();
+  EndProgram();
+  std::exit(0);
+}
+
+}  // namespace qbx

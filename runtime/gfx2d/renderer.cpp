@@ -1,0 +1,105 @@
+// 2D renderer state (see renderer.h).
+#include "gfx2d/renderer.h"
+
+#include <GL/gl.h>
+
+namespace qbx {
+namespace {
+OpenGLDizevide* g_renderer = nullptr;
+}
+
+OpenGLDizevide* Renderer() { return g_renderer; }
+void SetRenderer(OpenGLDizevide* renderer) { g_renderer = renderer; }
+
+OpenGLDizevide::~OpenGLDizevide() = default;
+
+void OpenGLDizevide::ClearScreen(int colour) {
+  background_tiles = 0;
+  if (colour == -1) {
+    clear_colour = false;
+    return;
+  }
+  clear_colour = true;
+  clear_rgb[0] = static_cast<float>(colour & 0xFF) / 255.0f;
+  clear_rgb[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+  clear_rgb[2] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+  glClearColor(clear_rgb[0], clear_rgb[1], clear_rgb[2], 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void OpenGLDizevide::SetViewport(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) {
+    x = 0;
+    y = 0;
+    w = width;
+    h = height;
+  }
+  viewport[0] = x;
+  viewport[1] = y;
+  viewport[2] = w;
+  viewport[3] = h;
+  // GL counts rows from the bottom; the logical screen has y down.
+  glViewport(x, height - (y + h), w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, h, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void OpenGLDizevide::Reset2DState() {
+  SetViewport(0, 0, 0, 0);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glEnable(GL_ALPHA_TEST);
+  alpha_reference = 0.05f;
+  glAlphaFunc(GL_GREATER, alpha_reference);
+  glColor4f(1, 1, 1, 1);
+  glDisable(GL_FOG);
+  glDisable(GL_LINE_SMOOTH);
+  glDisable(GL_POINT_SMOOTH);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_NORMALIZE);
+  glDisable(GL_LIGHTING);
+  glShadeModel(GL_FLAT);
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_DITHER);
+  glDisable(GL_POLYGON_SMOOTH);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_TEXTURE_GEN_S);
+  glDisable(GL_TEXTURE_GEN_T);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+  glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
+  smooth_filter = true;
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  blending = false;
+  current_alpha = 1.0f;
+}
+
+void OpenGLDizevide::PrepareNextFrame() {
+  if (background_tiles <= 0) {
+    if (clear_depth_once) {
+      clear_depth_once = false;
+      glClear(GL_DEPTH_BUFFER_BIT | (clear_colour ? GL_COLOR_BUFFER_BIT : 0));
+    } else if (clear_colour) {
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+  } else if (clear_depth_once) {
+    clear_depth_once = false;
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+void ClearScreen(int colour) {
+  if (g_renderer) g_renderer->ClearScreen(colour);
+}
+void SetViewport(int x, int y, int w, int h) {
+  if (g_renderer) g_renderer->SetViewport(x, y, w, h);
+}
+void Reset2DState() {
+  if (g_renderer) g_renderer->Reset2DState();
+}
+
+}  // namespace qbx

@@ -1,0 +1,59 @@
+// The 2D renderer OpenGLDizevide: owner of the window's GL state, the frame
+// timing fields and the default 2D state that every frame starts from.
+// Sprites, primitives, fonts and offscreen screens build on it.
+#pragma once
+
+#include <cstdint>
+
+namespace qbx {
+
+class OpenGLDizevide {
+ public:
+  OpenGLDizevide() = default;
+  virtual ~OpenGLDizevide();
+
+  // Window and context (filled by window creation).
+  int width = 0;
+  int height = 0;
+  int colour_depth = 0;
+  bool full_screen = false;
+  int multisample_count = 0;
+  bool bgra = false;
+  int max_texture_size = 0;
+
+  // Frame timing.
+  double frame_period = 1000.0 / 60;
+  double next_frame_time = 0;
+
+  // Per-frame clearing.
+  bool clear_colour = true;
+  bool clear_depth_once = false;
+  int background_tiles = 0;
+  float clear_rgb[3] = {0, 0, 0};
+
+  // 2D state.
+  float current_alpha = 1.0f;
+  bool smooth_filter = true;
+  float alpha_reference = 0.05f;
+  bool blending = false;
+  int orientation = 0;
+  int viewport[4] = {0, 0, 0, 0};  // logical x, y, w, h
+
+  // Colour c = red + green * 256 + blue * 65536; -1 turns clearing off.
+  void ClearScreen(int colour);
+  void SetViewport(int x, int y, int w, int h);
+  void Reset2DState();
+  // Clears what the next frame starts from (after a presentation).
+  void PrepareNextFrame();
+};
+
+// The process-wide renderer, null before start-up and after the end.
+OpenGLDizevide* Renderer();
+void SetRenderer(OpenGLDizevide* renderer);
+
+// Public drawing commands on the current renderer.
+void ClearScreen(int colour);
+void SetViewport(int x, int y, int w, int h);
+void Reset2DState();
+
+}  // namespace qbx

@@ -1,0 +1,131 @@
+// Platform layer: everything the runtime needs from the operating system.
+//
+// Portable runtime code calls only these functions; the one backend today is
+// SDL2 (window, GL context, events, input) plus POSIX (files, clocks,
+// processes), in platform_sdl.cpp and platform_posix.cpp. Keyboard keys are
+// reported as DIK scan codes (the runtime's key numbering), never as SDL codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qbx::platform {
+
+// ---- Video, window and GL context ------------------------------------------
+
+// Starts the video driver. Fails when no display can be reached; the reason
+// goes to *error.
+bool VideoInit(std::string* error);
+void VideoQuit();
+
+struct WindowRequest {
+  const char* title = "";
+  int width = 640;
+  int height = 480;
+  int samples = 0;  // multisample count; 0 for none
+};
+
+// Creates the one window with a compatibility GL context (double buffer,
+// depth 24, stencil 8) and makes the context current. The window starts
+// hidden. A context that already exists is kept and made current on the new
+// window, so textures survive a re-creation.
+bool CreateGLWindow(const WindowRequest& request, std::string* error);
+void DestroyWindow();
+bool HasWindow();
+// Destroys the GL context as well; only the end path does this.
+void DestroyGLContext();
+
+void SetWindowTitle(const char* title);
+std::string WindowTitle();
+void ShowWindow();
+void HideWindow();
+void RaiseWindow();
+void SetWindowBordered(bool bordered);
+void SetWindowPosition(int x, int y);
+void SetWindowSize(int width, int height);
+void GetWindowSize(int* width, int* height);
+bool WindowHasFocus();
+uint32_t WindowId();  // the native window id (X11), 0 when unknown
+
+// The usable part of the display the window is on (without panels).
+bool GetWorkArea(int* x, int* y, int* width, int* height);
+bool GetDesktopMode(int* width, int* height, int* bits_per_pixel);
+// Switches the window to an exclusive full-screen display mode.
+bool EnterFullScreen(int width, int height, int bits_per_pixel);
+void LeaveFullScreen();
+
+void SwapBuffers();
+void* GLProcAddress(const char* name);
+int GLMultisampleCount();
+
+// Keeps the screen saver and display power-down away while the program runs.
+void InhibitScreenSaver();
+
+// ---- Events -----------------------------------------------------------------
+
+enum class EventType {
+  kNone,
+  kCloseRequest,  // the user closed the window
+  kFocusGained,
+  kFocusLost,
+  kKeyDown,       // key = DIK scan code
+  kKeyUp,
+  kText,          // text = typed characters, one byte each
+  kMouseMotion,
+  kMouseButton,
+  kMouseWheel,
+  kResized,
+};
+
+struct Event {
+  EventType type = EventType::kNone;
+  int key = 0;        // DIK scan code for key events
+  bool repeat = false;
+  std::string text;   // typed text in single bytes
+  int x = 0, y = 0;   // pointer position (client pixels)
+  int dx = 0, dy = 0; // motion
+  int button = 0;     // 1 left, 2 middle, 3 right
+  bool pressed = false;
+  int wheel = 0;
+};
+
+// Takes the next waiting event for the window; false when none is waiting.
+bool PollEvent(Event* event);
+// Looks at the next waiting event without taking it.
+bool PeekEvent(Event* event);
+
+// 256 bytes indexed by DIK scan code, bit 7 set while the key is down.
+void ReadKeyboard(uint8_t state[256]);
+
+// Pointer position in window pixels and buttons (bit 0 left, 1 right,
+// 2 middle), as of the last event pump.
+void ReadPointer(int* x, int* y, int* buttons);
+
+// ---- Time -------------------------------------------------------------------
+
+// High-resolution counter; frequency 0 means the counter is unusable.
+uint64_t CounterValue();
+uint64_t CounterFrequency();
+uint32_t TickCount();  // milliseconds since some fixed moment
+void SleepMs(int ms);
+
+// ---- System -----------------------------------------------------------------
+
+std::string ExecutablePath();  // full path of the running program
+std::string TempFolder();      // TMPDIR or /tmp, ending in '/'
+std::string CurrentDirectory();
+bool ChangeDirectory(const std::string& path);
+bool DeleteFile(const std::string& path);
+
+// True while a debugger (a tracer) is attached to the process.
+bool DebuggerAttached();
+// Hands a text to the attached debugger's output.
+void DebuggerOutput(const char* text);
+
+// Shows a message box, blocking until it is dismissed, when the process runs
+// interactively; otherwise writes the title and text to stderr. Returns true
+// when a box was shown.
+bool ShowMessageBox(const char* title, const char* text);
+void Beep();
+
+}  // namespace qbx::platform
