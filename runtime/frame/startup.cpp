@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/debug_out.h"
+#include "core/random.h"
 #include "core/status.h"
 #include "frame/clock.h"
 #include "frame/end_program.h"
@@ -82,7 +83,7 @@ int RuntimeStart(int show_state, const char* caption) {
   SetStoredCaption(caption);
   LogLine("Cptn\n");
 
-  // random seed from ElapsedMs (wired when the generator lands)
+  SeedRandom(static_cast<int32_t>(ElapsedMs()));
 
   LogLine("Network\n");
   // The 3D scene joins here, after the network state.
@@ -120,6 +121,10 @@ int RuntimeStart(int show_state, const char* caption) {
   SetAllMarks(TimerMs());
 
   if (show_state == kShowHidden) HideWindow(renderer);
+
+  // The mouse follows HideMouse: a program that draws its own pointer gets
+  // no system pointer over the window.
+  platform::SetPointerVisible(s.hide_mouse == 0);
 
   platform::InhibitScreenSaver();
 

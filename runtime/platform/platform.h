@@ -58,6 +58,9 @@ void SwapBuffers();
 void* GLProcAddress(const char* name);
 int GLMultisampleCount();
 
+// Shows or removes the system pointer over the window.
+void SetPointerVisible(bool visible);
+
 // Keeps the screen saver and display power-down away while the program runs.
 void InhibitScreenSaver();
 

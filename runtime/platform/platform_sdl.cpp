@@ -318,6 +318,8 @@ int GLMultisampleCount() {
   return samples;
 }
 
+void SetPointerVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
 void InhibitScreenSaver() { SDL_DisableScreenSaver(); }
 
 bool PollEvent(Event* event) {

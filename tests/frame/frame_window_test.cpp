@@ -110,6 +110,31 @@ TEST(Startup, NoDisplayEndsWithOneClearLine) {
   EXPECT_NE(ReadFile(tmp.File("ErrorLog.txt")).find("no display"), std::string::npos);
 }
 
+TEST(Startup, HiddenShowStateKeepsTheWindowHidden) {
+  TempDir tmp;
+  Child child({kProbe, "frames", "0"}, tmp.path(), "/", {"QBX_SHOW_STATE=0"});
+  ASSERT_TRUE(child.WaitForOutput("args frames 0\n", 20)) << child.Stderr();
+  EXPECT_EQ(FindWindow(child.pid(), 1.0), 0u);
+  EXPECT_TRUE(child.Running());
+}
+
+TEST(Window, SoftwareRendererWarningTakesTheTextFile) {
+  TempDir tmp, start;
+  WriteFile(start.File("opengldriver.txt"), "Install the vendor driver, please.");
+  Child child({kProbe, "end"}, tmp.path(), start.path());
+  ASSERT_EQ(child.Wait(30), 0);
+  std::string err = child.Stderr();
+  EXPECT_NE(err.find("No OpenGL Hardware Drivers: Install the vendor driver, please."),
+            std::string::npos) << err;
+}
+
+TEST(Window, FullScreenWithoutSuchModeFallsBackToWindowed) {
+  Program p("fullscreen");
+  ASSERT_EQ(p.child.Wait(30), 0) << p.child.Stderr();
+  EXPECT_NE(p.child.Stdout().find("fullscreen 0\n"), std::string::npos);
+  EXPECT_NE(p.Log().find("No Fullscreen Mode available\n"), std::string::npos);
+}
+
 TEST(Window, ClearedFrameReadsBackItsColour) {
   // red 200, green 100, blue 50
   Program p("frames " + std::to_string(200 + 100 * 256 + 50 * 65536));

@@ -3,6 +3,7 @@
 //   frames COLOUR   clear to COLOUR (decimal) and present frames for ever,
 //                   printing "frame N" each frame and the centre pixel once
 //   end             end through EndProgram right after start-up
+//   fullscreen      ask for full screen, report the result and end
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "frame/frame_loop.h"
 #include "frame/named_calls.h"
 #include "frame/settings.h"
+#include "frame/window.h"
 #include "gfx2d/renderer.h"
 #include "platform/platform.h"
 
@@ -32,6 +34,11 @@ void AppMain() {
               qbx::platform::CurrentDirectory().c_str());
   std::fflush(stdout);
   if (args == "end") qbx::EndProgram();
+  if (args == "fullscreen") {
+    qbx::SetScreen(640, 480, 1);
+    std::printf("fullscreen %d\n", qbx::IsFullScreen());
+    qbx::EndProgram();
+  }
   int colour = 0;
   if (args.rfind("frames ", 0) == 0) colour = std::atoi(args.c_str() + 7);
   qbx::ClearScreen(colour);
