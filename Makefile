@@ -32,8 +32,10 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
+# Benchmarks that open a window get a virtual display when there is none.
 bench: build
-	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; \
+	  if [ -n "$$DISPLAY" ]; then $$b; else tests/with-xvfb $$b; fi; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
