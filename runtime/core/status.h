@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/str_value.h"
+
 namespace qbx {
 
 struct RuntimeStatus {
@@ -30,6 +32,10 @@ const RuntimeStatus& Status();
 void SetStatus(uint32_t code);
 void ClearStatus();
 
+// The last code and its text as "%.4d %s", e.g. "0003 no such file"; codes
+// without a text of their own read "unknown error".
+StrValue StatusText();
+
 // Line tracking: generated applications call SetLineMarker; both values are
 // logged by the end path when DebugMode is set.
 void SetLineMarker(int32_t line, int32_t second);
@@ -38,7 +44,8 @@ int32_t SecondMarker();
 
 // Fatal hand-over: SetStatus(code) and then the installed handler (normally
 // EndProgram). The handler may return when an end is already in progress;
-// the caller then goes on with its own neutral result.
+// the caller then goes on with its own neutral result. A fatal failure
+// raised while the handler runs returns at once in the same way.
 using FatalHandler = void (*)();
 void SetFatalHandler(FatalHandler handler);
 void FatalEnd(uint32_t code);

@@ -1,0 +1,32 @@
+// Number characters: the byte-level rules for turning numbers into text and
+// text into numbers, shared by StrValue and the number commands.
+//
+// Integers print in plain decimal; reals print with ten significant digits,
+// fixed or exponent form as printf's %g chooses, never with a trailing point.
+// Text reads as a number the way atof and atoi read it. All of it is
+// independent of the process locale: the decimal point is always '.'.
+// Depends on nothing but the C++ library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qbx {
+
+// Room for the text of any int or double, terminator included.
+inline constexpr size_t kNumberCharsSize = 32;
+
+// Write the text and a terminator into out (kNumberCharsSize bytes) and
+// return the text's length.
+size_t WriteIntChars(int32_t value, char* out);
+size_t WriteRealChars(double value, char* out);
+
+// atof: leading white space, sign, digits with fraction and exponent (also
+// hexadecimal, "inf" and "nan" forms); reading stops at the first byte that
+// does not fit and a text without a number gives 0. A null text gives 0.
+double TextToDouble(const char* text);
+// atoi: leading white space, sign and decimal digits; values beyond the int
+// range give INT32_MAX or INT32_MIN.
+int32_t TextToInt(const char* text);
+
+}  // namespace qbx
