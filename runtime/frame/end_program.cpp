@@ -10,6 +10,7 @@
 #include "frame/error_log.h"
 #include "frame/named_calls.h"
 #include "frame/settings.h"
+#include "platform/platform.h"
 
 namespace qbx {
 namespace {
@@ -69,11 +70,21 @@ void EndProgram() {
   std::fputs("exit\n", stdout);
   std::fflush(stdout);
   if (g_fatal && !g_reason_given) {
-    std::fprintf(stderr, "quorbix: fatal error: status %s at line %d\n",
-                 std::to_string(Status().code).c_str(), Status().line);
+    std::fprintf(stderr, "quorbix: fatal error: %s (line %d)\n", StatusText().Text(),
+                 Status().line);
     std::fflush(stderr);
   }
   std::exit(EndExitCode());
+}
+
+void EndAndRun(const char* command_line) {
+  std::string command = command_line ? command_line : "";
+  ReleaseRuntime();
+  if (!command.empty() && !platform::StartProcess(command)) {
+    std::fprintf(stderr, "quorbix: could not start: %s\n", command.c_str());
+  }
+  std::fflush(stdout);
+  std::exit(0);
 }
 
 void EndAfterFailedStart() {

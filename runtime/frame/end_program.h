@@ -49,4 +49,8 @@ int EndExitCode();
 // Runs the release sequence without ending the process (EndAndRun uses it).
 void ReleaseRuntime();
 
+// Releases the runtime as EndProgram does, starts command_line as a new
+// process and ends this one with exit code 0.
+[[noreturn]] void EndAndRun(const char* command_line);
+
 }  // namespace qbx

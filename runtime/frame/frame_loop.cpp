@@ -78,6 +78,7 @@ class RealFrameSlot : public FrameSlotHooks {
 }  // namespace
 
 int Paused() { return g_paused; }
+void ClearPausedFlag() { g_paused = 0; }
 
 int PumpMessages(OpenGLDizevide*, MessageCallback callback) {
   platform::Event e;

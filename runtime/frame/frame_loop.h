@@ -16,6 +16,8 @@ int PumpMessages(OpenGLDizevide* r, MessageCallback callback);
 void PauseWait();
 void SetPaused(int flag);
 int Paused();
+// Clears the paused flag without calling the pause callbacks.
+void ClearPausedFlag();
 void LimitFps(double rate);
 void WaitKey();
 void WaitMouse();

@@ -4,6 +4,8 @@
 // "QBX_WIN32_MSG".
 #pragma once
 
+#include "core/str_value.h"
+
 namespace qbx {
 
 using NamedRoutine = void (*)();
@@ -23,5 +25,7 @@ NamedRoutine FindByName(const char* name);
 // reporting the miss to the debug output unless it is the quit or message
 // callback.
 int CallByName(const char* name);
+inline int CallByName(const StrValue& name) { return CallByName(name.Text()); }
+inline NamedRoutine FindByName(const StrValue& name) { return FindByName(name.Text()); }
 
 }  // namespace qbx

@@ -125,6 +125,14 @@ bool DebuggerAttached();
 // Hands a text to the attached debugger's output.
 void DebuggerOutput(const char* text);
 
+// Starts a command line as a new process (through the shell), without
+// waiting for it. False when it could not be started.
+bool StartProcess(const std::string& command_line);
+
+// Makes sure standard input and output reach a console: streams that are
+// already open stay as they are; closed ones are bound to the terminal.
+void OpenConsole();
+
 // Shows a message box, blocking until it is dismissed, when the process runs
 // interactively; otherwise writes the title and text to stderr. Returns true
 // when a box was shown.

@@ -1,5 +1,7 @@
 // POSIX backend of the platform layer: paths, folders, debugger presence.
+#include <fcntl.h>
 #include <limits.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +11,8 @@
 #include <string>
 
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace qbx::platform {
 
@@ -53,6 +57,25 @@ void DebuggerOutput(const char* text) {
   if (!text) return;
   std::fputs(text, stderr);
   std::fflush(stderr);
+}
+
+bool StartProcess(const std::string& command_line) {
+  pid_t pid = 0;
+  std::string cmd = command_line;
+  char sh[] = "/bin/sh";
+  char dash_c[] = "-c";
+  char* argv[] = {sh, dash_c, cmd.data(), nullptr};
+  // The new program outlives us; it inherits our environment and streams.
+  return posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) == 0;
+}
+
+void OpenConsole() {
+  if (fcntl(0, F_GETFD) == -1) {
+    if (!std::freopen("/dev/tty", "r", stdin)) std::freopen("/dev/null", "r", stdin);
+  }
+  if (fcntl(1, F_GETFD) == -1) {
+    if (!std::freopen("/dev/tty", "w", stdout)) std::freopen("/dev/null", "w", stdout);
+  }
 }
 
 void Beep() {

@@ -153,12 +153,11 @@ TEST(Window, FocusLossPausesUntilFocusReturns) {
   Program p("frames 0");
   p.StartFocused();
   long before = p.LastFrame();
-  SleepSeconds(0.3);
-  EXPECT_GT(p.LastFrame(), before);  // running while focused
+  EXPECT_TRUE(WaitUntil([&] { return p.LastFrame() > before + 5; }, 10));  // running
 
   Shell(kX11Client + " focus-root");
-  SleepSeconds(0.5);
-  EXPECT_EQ(WindowName(p.window), "Zandrel <pause>");
+  EXPECT_TRUE(WaitUntil([&] { return WindowName(p.window) == "Zandrel <pause>"; }, 10));
+  SleepSeconds(0.2);
   long paused_at = p.LastFrame();
   SleepSeconds(1.0);
   EXPECT_LE(p.LastFrame(), paused_at + 1);  // the application's loop stopped
@@ -166,9 +165,8 @@ TEST(Window, FocusLossPausesUntilFocusReturns) {
   EXPECT_NE(p.child.Stdout().find("pause loop in showscreen/hibernate\n"), std::string::npos);
 
   p.Focus();
-  SleepSeconds(0.5);
-  EXPECT_EQ(WindowName(p.window), "Zandrel");
-  EXPECT_GT(p.LastFrame(), paused_at + 5);
+  EXPECT_TRUE(WaitUntil([&] { return WindowName(p.window) == "Zandrel"; }, 10));
+  EXPECT_TRUE(WaitUntil([&] { return p.LastFrame() > paused_at + 5; }, 10));
   EXPECT_NE(p.child.Stdout().find("callback resume\n"), std::string::npos);
 }
 
@@ -185,7 +183,7 @@ TEST_P(QuitTest, EndsTheProgramWithTheShutdownLines) {
   const QuitCase& c = GetParam();
   if (c.xdotool_keys) {
     Shell(std::string("xdotool keydown ") + c.xdotool_keys);
-    SleepSeconds(0.3);
+    WaitUntil([&] { return !p.child.Running(); }, 2);
     Shell(std::string("xdotool keyup ") + c.xdotool_keys);
   } else {
     Shell(kX11Client + " close " + std::to_string(p.window));

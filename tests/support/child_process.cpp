@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,8 @@ void WriteFile(const std::string& path, const std::string& data) {
 }
 
 Child::Child(const std::vector<std::string>& argv, const std::string& tmp, const std::string& cwd,
-             const std::vector<std::string>& extra_env) {
+             const std::vector<std::string>& extra_env, bool traced)
+    : traced_(traced) {
   out_path_ = tmp + "/child.stdout";
   err_path_ = tmp + "/child.stderr";
   std::vector<std::string> env_strings;
@@ -65,6 +67,22 @@ Child::Child(const std::vector<std::string>& argv, const std::string& tmp, const
   for (auto& a : argv_copy) args.push_back(a.data());
   args.push_back(nullptr);
 
+  if (traced) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+      int in = open("/dev/null", O_RDONLY);
+      int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      execve(args[0], args.data(), envp.data());
+      _exit(127);
+    }
+    return;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -78,15 +96,25 @@ Child::Child(const std::vector<std::string>& argv, const std::string& tmp, const
 Child::~Child() {
   if (pid_ > 0 && !reaped_) {
     kill(pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
+    while (waitpid(pid_, &status_, 0) == pid_ && !WIFEXITED(status_) && !WIFSIGNALED(status_)) {
+    }
   }
 }
 
 bool Child::Running() {
   if (pid_ <= 0 || reaped_) return false;
-  pid_t r = waitpid(pid_, &status_, WNOHANG);
-  if (r == pid_) reaped_ = true;
-  return !reaped_;
+  for (;;) {
+    pid_t r = waitpid(pid_, &status_, WNOHANG);
+    if (r != pid_) return true;
+    if (traced_ && WIFSTOPPED(status_)) {
+      // As a debugger would: let the program go on, passing its signals on.
+      int sig = WSTOPSIG(status_);
+      ptrace(PTRACE_CONT, pid_, nullptr, reinterpret_cast<void*>(sig == SIGTRAP ? 0L : long{sig}));
+      continue;
+    }
+    reaped_ = true;
+    return false;
+  }
 }
 
 bool Child::WaitForOutput(const std::string& text, double seconds) {
@@ -104,7 +132,9 @@ int Child::Wait(double seconds) {
   while (Running()) {
     if (std::chrono::steady_clock::now() >= end) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
+      while (waitpid(pid_, &status_, 0) == pid_ && !WIFEXITED(status_) &&
+             !WIFSIGNALED(status_)) {
+      }
       reaped_ = true;
       return -1;
     }

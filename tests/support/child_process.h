@@ -28,8 +28,10 @@ class Child {
  public:
   // Starts argv with TMPDIR set to tmp (so the error log is private), in
   // working folder cwd; extra_env holds "NAME=value" entries.
+  // With traced set, the test process attaches to the child as its tracer,
+  // the way a debugger would.
   Child(const std::vector<std::string>& argv, const std::string& tmp, const std::string& cwd,
-        const std::vector<std::string>& extra_env = {});
+        const std::vector<std::string>& extra_env = {}, bool traced = false);
   ~Child();
 
   pid_t pid() const { return pid_; }
@@ -46,6 +48,7 @@ class Child {
   pid_t pid_ = -1;
   int status_ = 0;
   bool reaped_ = false;
+  bool traced_ = false;
   std::string out_path_, err_path_;
 };
 
@@ -58,5 +61,15 @@ unsigned long FindWindow(pid_t pid, double seconds);
 std::string WindowName(unsigned long window);
 
 void SleepSeconds(double seconds);
+
+// Polls pred every 20 ms until it holds or the time is up.
+template <typename Pred>
+bool WaitUntil(Pred pred, double seconds) {
+  for (double waited = 0; waited < seconds; waited += 0.02) {
+    if (pred()) return true;
+    SleepSeconds(0.02);
+  }
+  return pred();
+}
 
 }  // namespace qbx::test
