@@ -75,6 +75,15 @@ TEST(EndPath, CallByNameIsCaseSensitiveAndQuietForQuitAndMessage) {
   EXPECT_EQ(err.find("QBX_WIN32_MSG"), std::string::npos) << err;
 }
 
+TEST(EndPath, DebugModeLogsStatusAndLineMarkers) {
+  TempDir tmp;
+  Child child({kProbe, "debugend"}, tmp.path(), "/");
+  ASSERT_EQ(child.Wait(30), 0) << child.Stderr();
+  std::string log = ReadFile(tmp.File("ErrorLog.txt"));
+  // code, status line - 1, current marker, second marker; then the release.
+  EXPECT_NE(log.find("-End On Line\n3\n41\n42\n7\nShutdown QBX\n"), std::string::npos) << log;
+}
+
 TEST(EndPath, EndAndRunReleasesThenStartsTheCommand) {
   TempDir tmp;
   std::string marker = tmp.File("ran.txt");

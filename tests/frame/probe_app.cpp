@@ -9,12 +9,14 @@
 //   breakpoint      Breakpoint(255), then an orderly end
 //   names           CallByName on registered, missing and reserved names
 //   run CMD         EndAndRun(CMD)
+//   debugend        DebugMode on, line markers set, status 3, then an end
 #include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "core/status.h"
 #include "frame/app_main.h"
 #include "frame/clock.h"
 #include "frame/debug.h"
@@ -80,6 +82,12 @@ void AppMain() {
     const char* names[] = {"saved", "Saved", "QBX_ON_QUIT", "QBX_WIN32_MSG", "QBX_ON_RESUME"};
     for (const char* n : names) std::printf("call %s %d\n", n, qbx::CallByName(qbx::StrValue(n)));
     std::fflush(stdout);
+    qbx::EndProgram();
+  }
+  if (args == "debugend") {
+    qbx::Settings().debug_mode = 1;
+    qbx::SetLineMarker(42, 7);
+    qbx::SetStatus(3);
     qbx::EndProgram();
   }
   if (args.rfind("run ", 0) == 0) qbx::EndAndRun(args.c_str() + 4);
