@@ -104,6 +104,8 @@ class StrValue {
     return Append(operand);
   }
   StrValue& AppendChar(char byte);
+  // Appends n bytes as they are, zero bytes included.
+  StrValue& AppendBytes(const char* data, size_t n);
 
   // Makes room for n text bytes plus the terminator. Capacity never shrinks
   // and grows to 16 * (floor((n + 1) / 16) + 1). With keep clear the old text
@@ -132,7 +134,6 @@ class StrValue {
 
  private:
   void InitFrom(const detail::TextPiece& piece);
-  StrValue& AppendBytes(const char* data, size_t n);
   // Moves to a fresh buffer of exactly new_capacity bytes (see Reserve).
   void Regrow(uint32_t new_capacity, bool keep);
   bool OwnsBuffer() const noexcept { return capacity_ != 0; }
