@@ -14,6 +14,7 @@
 #include "frame/frame_loop.h"
 #include "frame/settings.h"
 #include "frame/window.h"
+#include "files/pack.h"
 #include "gfx2d/renderer.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
@@ -91,6 +92,12 @@ int RuntimeStart(int show_state, const char* caption) {
   LogLine("Input\n");
   CreateInput();
   SetReleaseStep(ReleaseStep::kInput, ReleaseInput);
+
+  // Data files not found on disk come from the pack appended to the program.
+  CreatePacks();
+  const std::string pack_path = platform::ExecutablePath();
+  SetPackPaths(pack_path.c_str(), pack_path.c_str());
+  SetReleaseStep(ReleaseStep::kPacks, ReleasePacks);
 
   LogLine("Window mode\n");
   if (s.full_screen == 0) {
