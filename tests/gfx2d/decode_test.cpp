@@ -19,6 +19,7 @@
 
 #include <jpeglib.h>
 
+#include "files/memory_file.h"
 #include "gfx2d/image/image_decode.h"
 
 namespace qbx {
@@ -533,6 +534,20 @@ TEST(LoadImageFile, FindsTheFormatByContent) {
   EXPECT_FALSE(LoadImageFile((kData + "missing.png").c_str(), kKey, &im));
   EXPECT_FALSE(LoadImageFile("", kKey, &im));
   EXPECT_EQ(im.pixels, nullptr);
+}
+
+TEST(LoadImageFile, ReadsMemoryFilesOfTheDataPack) {
+  auto block = std::make_shared<const MemoryBlock>(ReadAll(kData + "png/basn2c08.png"));
+  const uint32_t handle = RegisterMemoryBlock(block);
+  const std::string name = MemoryFileName(static_cast<uint32_t>(block->size()), handle);
+  std::string resolved;
+  ASSERT_TRUE(ResolvePictureName(name.c_str(), &resolved));
+  ImageBuffer im;
+  ASSERT_TRUE(LoadImageFile(resolved.c_str(), kKey, &im));
+  EXPECT_EQ(im.width, 32);
+  UnregisterMemoryBlock(handle);
+  EXPECT_FALSE(LoadImageFile(name.c_str(), kKey, &im));
+  EXPECT_FALSE(ResolvePictureName("", &resolved));
 }
 
 TEST(ImageBuffer, ReusesLargeEnoughArraysAndRefusesHugeSizes) {

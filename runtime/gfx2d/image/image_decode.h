@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx2d/image/image_buffer.h"
@@ -23,13 +24,15 @@ bool DecodePng(const uint8_t* data, size_t size, int32_t key, ImageBuffer* image
                const char* name);
 bool DecodeJpeg(const uint8_t* data, size_t size, ImageBuffer* image);
 
-// Reads a whole picture file. Every picture the runtime loads by name comes
-// through here, so the one place that knows about path resolution and
-// memory files is this function. False for a missing file, a folder or a
-// file too large to be a picture.
+// The name a program gave for a picture, resolved through the data pack:
+// a disk path or a memory-file name. False when neither has it.
+bool ResolvePictureName(const char* name, std::string* resolved);
+
+// Reads a whole resolved picture file, on disk or in memory. False for a
+// missing file, a folder or a file too large to be a picture.
 bool ReadPictureFile(const char* name, std::vector<uint8_t>* bytes);
 
-// Decodes a file by content: BMP, then PNG, then JPEG.
+// Decodes a resolved file by content: BMP, then PNG, then JPEG.
 bool LoadImageFile(const char* name, int32_t key, ImageBuffer* image);
 
 // Where decoder notes meant for the error log go (the frame layer installs
