@@ -1,0 +1,429 @@
+// File channels (see file_channels.h).
+#include "files/file_channels.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "core/debug_out.h"
+#include "core/number_chars.h"
+#include "core/status.h"
+#include "files/memory_file.h"
+#include "files/pack.h"
+#include "files/path_text.h"
+#include "platform/platform.h"
+
+namespace qbx {
+namespace {
+
+// C streams need a seek between reading and writing; the channel remembers
+// which way it last went.
+enum class Direction { kNone, kRead, kWrite };
+
+struct FileChannel {
+  std::FILE* handle = nullptr;
+  SharedBlock memory;  // shared with path resolution, so it outlives the next resolution
+  int32_t size = 0;
+  int32_t position = 0;
+  Direction direction = Direction::kNone;
+};
+
+FileChannel g_channels[kFileChannelCount];
+
+// Position arithmetic wraps like the 32-bit counter it is, never overflows.
+int32_t AddWrapping(int32_t a, int64_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+void Fatal(uint32_t code, const char* command, uint32_t channel, const char* what) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s: channel %u: %s\n", command, channel, what);
+  DebugOut(text);
+  FatalEnd(code);
+}
+
+// The channel check every command but OpenFile begins with.
+FileChannel* Channel(uint32_t channel, const char* command) {
+  if (channel < kFileChannelCount) return &g_channels[channel];
+  Fatal(kStatusOutOfMemory, command, channel, "no such channel");
+  return nullptr;
+}
+
+void Turn(FileChannel& c, Direction direction) {
+  if (c.direction != direction && c.direction != Direction::kNone) std::fseek(c.handle, 0, SEEK_CUR);
+  c.direction = direction;
+}
+
+bool CloseChannel(FileChannel& c) {
+  bool flushed = true;
+  if (c.handle) flushed = std::fclose(c.handle) == 0;
+  c = FileChannel();
+  return flushed;
+}
+
+// Reads up to n bytes at the channel's position into dst. Files take all n
+// or fail; memory gives what remains (the rest of dst untouched) and fails
+// only when nothing remains or the position lies outside the block.
+bool ReadBytes(FileChannel& c, void* dst, int32_t n) {
+  if (c.handle) {
+    if (c.position < 0) return false;
+    Turn(c, Direction::kRead);
+    c.position = AddWrapping(c.position, n);
+    return std::fread(dst, 1, static_cast<size_t>(n), c.handle) == static_cast<size_t>(n);
+  }
+  if (c.memory) {
+    if (c.position < 0 || c.position >= c.size) return false;
+    int32_t take = std::min(n, c.size - c.position);
+    std::memcpy(dst, c.memory->data() + c.position, static_cast<size_t>(take));
+    c.position += take;
+    return true;
+  }
+  return false;
+}
+
+// Little-endian bytes to a value of the given width, whatever the host.
+uint64_t FromLittleEndian(const uint8_t* bytes, int width) {
+  uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+bool ReadFixed(uint32_t channel, const char* command, int width, uint64_t* value) {
+  *value = 0;
+  FileChannel* c = Channel(channel, command);
+  if (!c) return false;
+  uint8_t bytes[8] = {};
+  if (!ReadBytes(*c, bytes, width)) {
+    Fatal(kStatusNoSuchFile, command, channel, "no data");
+    return false;
+  }
+  *value = FromLittleEndian(bytes, width);
+  return true;
+}
+
+void WriteBytes(uint32_t channel, const char* command, const void* data, size_t n) {
+  FileChannel* c = Channel(channel, command);
+  if (!c) return;
+  if (!c->handle) {
+    Fatal(kStatusNoSuchFile, command, channel, "not open for writing");
+    return;
+  }
+  Turn(*c, Direction::kWrite);
+  if (n && std::fwrite(data, 1, n, c->handle) != n) Fatal(kStatusNoSuchFile, command, channel, "write failed");
+}
+
+void WriteFixed(uint32_t channel, const char* command, uint64_t value, int width) {
+  uint8_t bytes[8];
+  for (int i = 0; i < width; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+  WriteBytes(channel, command, bytes, static_cast<size_t>(width));
+}
+
+// One line from a file: 64-byte chunks up to the line feed, then one seek
+// back over what was read beyond it. Returns the line's length; -1 when
+// nothing was left to read.
+int32_t ReadFileLine(FileChannel& c, char* line) {
+  if (c.position < 0) return -1;
+  Turn(c, Direction::kRead);
+  int32_t got = 0;
+  int32_t feed = -1;
+  bool at_end = false;
+  while (got < kMaxLineLength && feed < 0 && !at_end) {
+    const int32_t want = std::min(64, kMaxLineLength - got);
+    const int32_t n = static_cast<int32_t>(std::fread(line + got, 1, static_cast<size_t>(want), c.handle));
+    const void* found = std::memchr(line + got, '\n', static_cast<size_t>(n));
+    if (found) feed = static_cast<int32_t>(static_cast<const char*>(found) - line);
+    got += n;
+    at_end = n < want;
+  }
+  if (got == 0) return -1;
+  c.position = AddWrapping(c.position, got);
+  int32_t length = got;
+  if (feed >= 0) {
+    const int32_t beyond = got - feed - 1;
+    if (beyond > 0) {
+      std::fseek(c.handle, -static_cast<long>(beyond), SEEK_CUR);
+      c.position -= beyond;
+    }
+    length = feed;
+  }
+  // The end of the file ends a line as a line feed would.
+  if ((feed >= 0 || at_end) && length > 0 && line[length - 1] == '\r') --length;
+  return length;
+}
+
+// The same rules over the bytes of a memory file.
+int32_t ReadMemoryLine(FileChannel& c, char* line) {
+  if (c.position < 0 || c.position >= c.size) return -1;
+  const char* start = reinterpret_cast<const char*>(c.memory->data()) + c.position;
+  const int32_t remaining = c.size - c.position;
+  const int32_t limit = std::min(remaining, kMaxLineLength);
+  const void* found = std::memchr(start, '\n', static_cast<size_t>(limit));
+  int32_t length = limit;
+  if (found) {
+    length = static_cast<int32_t>(static_cast<const char*>(found) - start);
+    c.position += length + 1;
+  } else {
+    c.position += limit;
+  }
+  std::memcpy(line, start, static_cast<size_t>(length));
+  if ((found || limit == remaining) && length > 0 && line[length - 1] == '\r') --length;
+  return length;
+}
+
+}  // namespace
+
+bool OpenFile(uint32_t channel, const char* path, int32_t mode) {
+  ClearStatus();
+  if (channel >= kFileChannelCount) {
+    SetStatus(kStatusOutOfMemory);
+    return false;
+  }
+  FileChannel& c = g_channels[channel];
+  CloseChannel(c);
+  if (!path) path = "";
+
+  if (mode >= 1) {
+    std::string resolved;
+    if (!ResolvePath(MainPack(), path, &resolved, true)) {
+      // Nothing that failed resolution can be opened: the disk was asked first.
+      SetStatus(kStatusNoSuchFile);
+      return false;
+    }
+    if (IsMemoryFileName(resolved.c_str())) {
+      c.memory = OpenMemoryFile(resolved.c_str());
+      if (!c.memory) {
+        SetStatus(kStatusNoSuchFile);
+        return false;
+      }
+      c.size = static_cast<int32_t>(c.memory->size());
+      return true;
+    }
+    c.handle = std::fopen(resolved.c_str(), "rb");
+    if (!c.handle || std::fseek(c.handle, 0, SEEK_END) != 0) {
+      CloseChannel(c);
+      SetStatus(kStatusNoSuchFile);
+      return false;
+    }
+    long end = std::ftell(c.handle);
+    std::rewind(c.handle);
+    c.size = static_cast<int32_t>(std::clamp<long>(end, 0, std::numeric_limits<int32_t>::max()));
+    return true;
+  }
+
+  if (IsMemoryFileName(path)) {
+    SetStatus(kStatusNoSuchFile);
+    return false;
+  }
+  const std::string native = NativePath(path);
+  std::error_code error;
+  if (!native.empty() && !std::filesystem::is_directory(native, error)) {
+    if (mode == 0) {
+      platform::DeleteFile(native);
+      c.handle = std::fopen(native.c_str(), "w+b");
+    } else {
+      c.handle = std::fopen(native.c_str(), "ab");
+    }
+  }
+  if (!c.handle) {
+    SetStatus(kStatusNoSuchFile);
+    return false;
+  }
+  return true;
+}
+
+void CloseFile(uint32_t channel) {
+  ClearStatus();
+  FileChannel* c = Channel(channel, "CloseFile");
+  // Written data reaches the disk only here; losing it is reported.
+  if (c && !CloseChannel(*c)) SetStatus(kStatusNoSuchFile);
+}
+
+void CloseAllFiles() {
+  for (FileChannel& c : g_channels) CloseChannel(c);
+}
+
+void WriteByte(uint32_t channel, int32_t value) { WriteFixed(channel, "WriteByte", static_cast<uint32_t>(value), 1); }
+void WriteUByte(uint32_t channel, int32_t value) { WriteFixed(channel, "WriteUByte", static_cast<uint32_t>(value), 1); }
+void WriteWord(uint32_t channel, int32_t value) { WriteFixed(channel, "WriteWord", static_cast<uint32_t>(value), 2); }
+void WriteUWord(uint32_t channel, int32_t value) { WriteFixed(channel, "WriteUWord", static_cast<uint32_t>(value), 2); }
+void WriteLong(uint32_t channel, int32_t value) { WriteFixed(channel, "WriteLong", static_cast<uint32_t>(value), 4); }
+void WriteULong(uint32_t channel, int32_t value) { WriteFixed(channel, "WriteULong", static_cast<uint32_t>(value), 4); }
+
+void WriteFloat(uint32_t channel, double value) {
+  const float narrow = static_cast<float>(value);
+  uint32_t bits;
+  std::memcpy(&bits, &narrow, 4);
+  WriteFixed(channel, "WriteFloat", bits, 4);
+}
+
+void WriteDouble(uint32_t channel, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  WriteFixed(channel, "WriteDouble", bits, 8);
+}
+
+void WriteStr(uint32_t channel, const StrValue& text) {
+  WriteBytes(channel, "WriteStr", text.Text(), text.Length());
+}
+
+void WriteLine(uint32_t channel, const StrValue& text) {
+  std::string line(text.Text(), text.Length());
+  line += "\r\n";
+  WriteBytes(channel, "WriteLine", line.data(), line.size());
+}
+
+void ReadByte(uint32_t channel, int32_t& value) {
+  uint64_t raw;
+  ReadFixed(channel, "ReadByte", 1, &raw);
+  value = static_cast<int8_t>(raw);
+}
+
+void ReadUByte(uint32_t channel, int32_t& value) {
+  uint64_t raw;
+  ReadFixed(channel, "ReadUByte", 1, &raw);
+  value = static_cast<int32_t>(raw);
+}
+
+void ReadWord(uint32_t channel, int32_t& value) {
+  uint64_t raw;
+  ReadFixed(channel, "ReadWord", 2, &raw);
+  value = static_cast<int16_t>(raw);
+}
+
+void ReadUWord(uint32_t channel, int32_t& value) {
+  uint64_t raw;
+  ReadFixed(channel, "ReadUWord", 2, &raw);
+  value = static_cast<int32_t>(raw);
+}
+
+void ReadLong(uint32_t channel, int32_t& value) {
+  uint64_t raw;
+  ReadFixed(channel, "ReadLong", 4, &raw);
+  value = static_cast<int32_t>(static_cast<uint32_t>(raw));
+}
+
+void ReadULong(uint32_t channel, int32_t& value) {
+  uint64_t raw;
+  ReadFixed(channel, "ReadULong", 4, &raw);
+  value = static_cast<int32_t>(static_cast<uint32_t>(raw));
+}
+
+void ReadFloat(uint32_t channel, double& value) {
+  uint64_t raw;
+  ReadFixed(channel, "ReadFloat", 4, &raw);
+  const uint32_t bits = static_cast<uint32_t>(raw);
+  float narrow;
+  std::memcpy(&narrow, &bits, 4);
+  value = narrow;
+}
+
+void ReadDouble(uint32_t channel, double& value) {
+  uint64_t raw;
+  ReadFixed(channel, "ReadDouble", 8, &raw);
+  std::memcpy(&value, &raw, 8);
+}
+
+void ReadStr(uint32_t channel, StrValue& text, int32_t n) {
+  text = "";
+  FileChannel* c = Channel(channel, "ReadStr");
+  if (!c || n <= 0) return;
+  // Only bytes that are really there take room, whatever n claims.
+  std::string bytes;
+  if (c->handle && c->position >= 0) {
+    Turn(*c, Direction::kRead);
+    char chunk[65536];
+    while (static_cast<int32_t>(bytes.size()) < n) {
+      size_t want = std::min<size_t>(sizeof chunk, static_cast<size_t>(n) - bytes.size());
+      size_t got = std::fread(chunk, 1, want, c->handle);
+      bytes.append(chunk, got);
+      if (got < want) break;
+    }
+    c->position = AddWrapping(c->position, static_cast<int64_t>(bytes.size()));
+  } else if (c->memory && c->position >= 0 && c->position < c->size) {
+    const int32_t take = std::min(n, c->size - c->position);
+    bytes.assign(reinterpret_cast<const char*>(c->memory->data()) + c->position, static_cast<size_t>(take));
+    c->position += take;
+  }
+  if (bytes.empty()) {
+    Fatal(kStatusNoSuchFile, "ReadStr", channel, "no data");
+    return;
+  }
+  char* buffer = text.WritableBuffer(bytes.size());
+  std::memcpy(buffer, bytes.data(), bytes.size());
+  buffer[bytes.size()] = 0;
+  text.SyncLength();
+}
+
+void ReadLine(uint32_t channel, StrValue& text) {
+  text = "";
+  FileChannel* c = Channel(channel, "ReadLine");
+  if (!c) return;
+  char line[kMaxLineLength + 1];
+  int32_t length = -1;
+  if (c->handle) {
+    length = ReadFileLine(*c, line);
+  } else if (c->memory) {
+    length = ReadMemoryLine(*c, line);
+  }
+  if (length < 0) {
+    Fatal(kStatusNoSuchFile, "ReadLine", channel, "no data");
+    return;
+  }
+  char* buffer = text.WritableBuffer(static_cast<size_t>(length));
+  std::memcpy(buffer, line, static_cast<size_t>(length));
+  buffer[length] = 0;
+  text.SyncLength();
+}
+
+void ReadLineNumber(uint32_t channel, double& value) {
+  StrValue line;
+  ReadLine(channel, line);
+  value = TextToDouble(line.Text());
+}
+
+void ReadLineInt(uint32_t channel, int32_t& value) {
+  StrValue line;
+  ReadLine(channel, line);
+  value = TextToInt(line.Text());
+}
+
+bool EndOfFile(uint32_t channel) {
+  FileChannel* c = Channel(channel, "EndOfFile");
+  return !c || c->position >= c->size;
+}
+
+int32_t FilePosition(uint32_t channel) {
+  FileChannel* c = Channel(channel, "FilePosition");
+  return c ? c->position : 0;
+}
+
+void SeekFile(uint32_t channel, int32_t distance, int32_t origin) {
+  FileChannel* c = Channel(channel, "SeekFile");
+  if (!c || (!c->handle && !c->memory)) return;
+  if (origin == 0) {
+    c->position = distance;
+  } else if (origin > 0) {
+    c->position = AddWrapping(c->position, distance);
+  } else {
+    c->position = AddWrapping(c->size, distance);
+  }
+  // The file pointer follows the position; a position before the start is
+  // left for the next read to refuse.
+  if (c->handle && c->position >= 0) {
+    std::fseek(c->handle, c->position, SEEK_SET);
+    c->direction = Direction::kNone;
+  }
+}
+
+int32_t FreeChannel() {
+  for (uint32_t i = 0; i < kFileChannelCount; ++i) {
+    if (!g_channels[i].handle && !g_channels[i].memory) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+}  // namespace qbx

@@ -1,0 +1,63 @@
+// File channels: the eight numbered slots through which programs read and
+// write files. A channel holds an open file or, for a data-pack entry that
+// path resolution unpacked into memory, a share of that memory block.
+//
+// Binary values have fixed little-endian widths on every host; text goes as
+// lines ended by "\r\n" and is read up to "\n" (a "\r" before it dropped) in
+// pieces of at most 1024 bytes. A failure sets the runtime status; reads
+// past the data, writes that do not go through and bad channel numbers end
+// the program through the fatal hand-over (should it return, reads deliver
+// 0 or the empty text). Depends on pack (resolution), core status and
+// StrValue.
+#pragma once
+
+#include <cstdint>
+
+#include "core/str_value.h"
+
+namespace qbx {
+
+inline constexpr uint32_t kFileChannelCount = 8;
+inline constexpr int32_t kMaxLineLength = 1024;
+
+// mode >= 1 reads (through path resolution, pack entries included), 0 writes
+// a new file, < 0 appends. Any channel above 7 sets code 7; a file that
+// cannot be found, created or opened sets code 3. Neither ends the program.
+bool OpenFile(uint32_t channel, const char* path, int32_t mode);
+void CloseFile(uint32_t channel);
+// The end path: every channel is closed (and its written data flushed).
+void CloseAllFiles();
+
+void WriteByte(uint32_t channel, int32_t value);
+void WriteUByte(uint32_t channel, int32_t value);
+void WriteWord(uint32_t channel, int32_t value);
+void WriteUWord(uint32_t channel, int32_t value);
+void WriteLong(uint32_t channel, int32_t value);
+void WriteULong(uint32_t channel, int32_t value);
+void WriteFloat(uint32_t channel, double value);
+void WriteDouble(uint32_t channel, double value);
+void WriteStr(uint32_t channel, const StrValue& text);
+void WriteLine(uint32_t channel, const StrValue& text);
+
+void ReadByte(uint32_t channel, int32_t& value);
+void ReadUByte(uint32_t channel, int32_t& value);
+void ReadWord(uint32_t channel, int32_t& value);
+void ReadUWord(uint32_t channel, int32_t& value);
+void ReadLong(uint32_t channel, int32_t& value);
+void ReadULong(uint32_t channel, int32_t& value);
+void ReadFloat(uint32_t channel, double& value);
+void ReadDouble(uint32_t channel, double& value);
+// n raw bytes; the text ends at the first zero byte among them.
+void ReadStr(uint32_t channel, StrValue& text, int32_t n);
+void ReadLine(uint32_t channel, StrValue& text);
+void ReadLineNumber(uint32_t channel, double& value);
+void ReadLineInt(uint32_t channel, int32_t& value);
+
+bool EndOfFile(uint32_t channel);
+int32_t FilePosition(uint32_t channel);
+// origin 0: from the start; > 0: from the position; < 0: from the end.
+void SeekFile(uint32_t channel, int32_t distance, int32_t origin);
+// The lowest channel that holds nothing, or -1.
+int32_t FreeChannel();
+
+}  // namespace qbx
