@@ -7,6 +7,7 @@
 #include "core/debug_out.h"
 #include "core/status.h"
 #include "frame/frame_loop.h"
+#include "input/input.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
 
@@ -24,7 +25,7 @@ void Breakpoint(int value) {
   char text[32];
   std::snprintf(text, sizeof text, "BP%x", static_cast<unsigned>(value));
   platform::DebuggerOutput(text);
-  platform::SetPointerVisible(true);
+  ReleaseMouse();
   ClearPausedFlag();
   if (InputState* input = Input()) input->Update();
   ActivationRequest = 1;

@@ -9,6 +9,7 @@
 #include "frame/frame_slot.h"
 #include "frame/named_calls.h"
 #include "frame/window.h"
+#include "input/input.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
 
@@ -119,8 +120,8 @@ void PauseWait() {
   InputState* input = Input();
   MouseRecord remembered;
   if (input) {
-    input->ReadMouse();
-    remembered = input->mouse;
+    input->ReadMouse(true);
+    remembered = input->Mouse();
   }
   for (int i = 0; i < 15; ++i) {
     if (!PumpMessages(r, LookUpMessageCallback())) EndProgram();
@@ -141,9 +142,9 @@ void PauseWait() {
       for (int k = 0; k < 256; ++k) {
         if (input->keys[k] & 0x80) return;
       }
-      if (input->mouse.x != remembered.x || input->mouse.y != remembered.y ||
-          input->mouse.buttons != remembered.buttons)
-        return;
+      const MouseRecord& m = input->Mouse();
+      if (m.x != remembered.x || m.y != remembered.y || m.buttons != remembered.buttons) return;
+      if (input->AnyJoystickActive()) return;
     }
     platform::SleepMs(5);
   }
@@ -207,10 +208,11 @@ void WaitKey() {
 void WaitMouse() {
   InputState* input = Input();
   if (!input) return;
+  // Reading the mouse device takes its state from the system without running
+  // the window procedure, as the wait is meant to.
   auto any_button = [&] {
-    PumpMessages(Renderer(), nullptr);
-    input->ReadMouse();
-    return input->mouse.buttons != 0;
+    input->ReadMouse(true);
+    return input->Mouse().buttons != 0;
   };
   while (any_button()) platform::SleepMs(1);
   while (!any_button()) PauseWait();

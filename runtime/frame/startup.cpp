@@ -31,9 +31,12 @@ void ReleaseRenderer() {
   SetRenderer(nullptr);
 }
 
+// The display connection itself stays open until the process ends: closing
+// it tears down the software rasterizer's worker threads, which can hang
+// under load, and the exit that follows releases it anyway.
 void ReleaseWindow() {
   platform::DestroyWindow();
-  platform::VideoQuit();
+  platform::DestroyGLContext();
 }
 
 void RestoreDirectory() { platform::ChangeDirectory(g_exe_folder); }
@@ -109,6 +112,7 @@ int RuntimeStart(int show_state, const char* caption) {
   }
 
   LogLine("Create DXin\n");
+  Input()->Init(s.hide_mouse != 0);
   LogLine("reptr\n");
 
   LogLine("getexe\n");
@@ -131,9 +135,10 @@ int RuntimeStart(int show_state, const char* caption) {
 
   if (show_state == kShowHidden) HideWindow(renderer);
 
-  // The mouse follows HideMouse: a program that draws its own pointer gets
-  // no system pointer over the window.
-  platform::SetPointerVisible(s.hide_mouse == 0);
+  // The mouse follows HideMouse: a program that draws its own pointer reads
+  // the mouse as a device and gets no system pointer over the window.
+  Input()->pointer_visible = s.hide_mouse == 0;
+  Input()->ApplyMouseMode();
 
   platform::InhibitScreenSaver();
 
@@ -141,9 +146,10 @@ int RuntimeStart(int show_state, const char* caption) {
   return 1;
 }
 
-void RunProgram(int argc, const char* const* argv, void (*app_main)()) {
+void RunProgram(int argc, const char* const* argv, void (*app_main)(), void (*settings)()) {
   StoreCommandLine(argc, argv);
   ApplyProgramSettings();
+  if (settings) settings();
   const char* show = std::getenv("QBX_SHOW_STATE");
   int show_state = show ? std::atoi(show) : kShowDefault;
   if (!RuntimeStart(show_state, ProjectName().c_str())) EndAfterFailedStart();

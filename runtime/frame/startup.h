@@ -17,7 +17,10 @@ int RuntimeStart(int show_state, const char* caption);
 
 // Process entry shared by every program: stores the command line, applies
 // the settings, starts the runtime and runs AppMain. Does not return.
-[[noreturn]] void RunProgram(int argc, const char* const* argv, void (*app_main)());
+// settings replaces the program's settings routine (ApplyProgramSettings)
+// for programs with other settings.
+[[noreturn]] void RunProgram(int argc, const char* const* argv, void (*app_main)(),
+                             void (*settings)() = nullptr);
 
 // The folder of the executable, without a trailing slash.
 const std::string& ExecutableFolder();

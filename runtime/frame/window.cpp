@@ -213,6 +213,7 @@ void SetScreen(int width, int height, int full_screen) {
 }
 
 void RebindWindow() {
+  if (InputState* input = Input()) input->ApplyMouseMode();
   for (int i = 0; i < 5; ++i) ShowScreen();
 }
 

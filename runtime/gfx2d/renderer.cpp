@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include "gfx2d/orientation.h"
+
 namespace qbx {
 namespace {
 OpenGLDizevide* g_renderer = nullptr;
@@ -31,18 +33,19 @@ void OpenGLDizevide::SetViewport(int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) {
     x = 0;
     y = 0;
-    w = width;
-    h = height;
+    w = LogicalWidth();
+    h = LogicalHeight();
   }
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(OrientationMatrix(orientation));
+  Rect phys = LogicalRectToPhysical(orientation, width, height, Rect{x, y, w, h});
+  // GL counts rows from the bottom; the logical screen has y down.
+  glViewport(phys.x, height - phys.y - phys.h, phys.w, phys.h);
+  glOrtho(0, w, h, 0, -1, 1);
   viewport[0] = x;
   viewport[1] = y;
   viewport[2] = w;
   viewport[3] = h;
-  // GL counts rows from the bottom; the logical screen has y down.
-  glViewport(x, height - (y + h), w, h);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, w, h, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }

@@ -39,6 +39,10 @@ class OpenGLDizevide {
   int orientation = 0;
   int viewport[4] = {0, 0, 0, 0};  // logical x, y, w, h
 
+  // Size of the logical screen: turned by a quarter turn in orientations 1, 3.
+  int LogicalWidth() const { return (orientation & 1) ? height : width; }
+  int LogicalHeight() const { return (orientation & 1) ? width : height; }
+
   // Colour c = red + green * 256 + blue * 65536; -1 turns clearing off.
   void ClearScreen(int colour);
   void SetViewport(int x, int y, int w, int h);

@@ -1,45 +1,55 @@
 // Input state: the keyboard buffer in DIK scan-code numbering, the mouse
-// record and the queue of typed characters. Every reading is a poll of state
-// that the frame loop refreshes; only the character queue is fed by events.
+// record, the joysticks and the queue of typed characters. Every reading is
+// a poll of state that the frame loop refreshes; only the character queue is
+// fed by events (from the message pump). Devices come from the platform
+// layer; a missing device simply reads as idle.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <string>
 
 namespace qbx {
 
 struct MouseRecord {
-  int x = 0, y = 0;
-  int mark_x = 0, mark_y = 0;
-  int wheel = 0;
-  int buttons = 0;  // bit 0 left, 1 right, 2 middle
+  int x = 0, y = 0;          // position (physical pixels)
+  int mark_x = 0, mark_y = 0;  // position at the last consuming read
+  int wheel = 0;             // wheel steps since the last consuming read
+  int buttons = 0;           // bit 0 left, 1 right, 2 middle
+  int move_x = 0, move_y = 0;  // movement since the mark, from the last read
 };
 
 class InputState {
  public:
   uint8_t keys[256] = {};
   int key_queries = 0;
-  MouseRecord mouse;
+  MouseRecord mice[1];
+  int mouse_count = 1;
+  int current_mouse = 0;
+  bool mouse_device = false;  // the mouse is read as a device (relative mode)
+  bool pointer_visible = true;
   std::deque<unsigned char> typed;
 
+  // Binds the devices; hide_mouse makes the mouse a device and removes the
+  // system pointer at the end of start-up.
+  void Init(bool hide_mouse);
   // Refreshes the keyboard buffer while the program's window is active.
   void RefreshKeyboard();
-  // Keyboard refresh plus one mouse read: what each frame does.
+  // What each frame does: keyboard refresh and one read of every mouse.
   void Update();
-  void ReadMouse();
+  void ReadMouse(bool consume);
+  MouseRecord& Mouse() { return mice[current_mouse]; }
   // Hands a typed byte to the queue (control bytes other than 8, 9, 10 and
   // the Enter byte 13 are dropped; at most 16 wait).
   void QueueChar(unsigned char c);
+  // The pointer's mode for the current pointer_visible flag: shown means the
+  // system arrow and absolute positions, hidden means relative movement.
+  void ApplyMouseMode();
+  // True while any joystick is pressed, pushed or turned.
+  bool AnyJoystickActive();
 };
 
 InputState* Input();
 void CreateInput();
 void DestroyInput();
-
-// Public commands.
-int KeyState(int code);
-void RefreshKeyboard();
-std::string InKey();
 
 }  // namespace qbx

@@ -104,6 +104,39 @@ void ReadKeyboard(uint8_t state[256]);
 // 2 middle), as of the last event pump.
 void ReadPointer(int* x, int* y, int* buttons);
 
+// The mouse as a device: relative mode hides the pointer, keeps it in the
+// window and reports movement instead of positions.
+void SetRelativeMouse(bool on);
+bool RelativeMouse();
+// Movement and wheel steps since the last read, and the buttons now.
+void ReadMouseDevice(int* dx, int* dy, int* wheel, int* buttons);
+void WarpPointer(int x, int y);
+
+// Character that a DIK key gives in the current keyboard layout with the
+// current shift state; 0 when it gives none.
+int KeyToChar(int dik);
+
+// ---- Joysticks --------------------------------------------------------------
+
+struct JoystickState {
+  int32_t axes[6] = {};    // X, Y, Z, Rx, Ry, Rz in -32768..32768
+  int32_t sliders[2] = {};
+  uint32_t pov[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // centred
+  uint8_t buttons[32] = {};  // 128 while pressed
+};
+
+// Opens the joysticks attached now; later ones are picked up by the event
+// pump. At most 10 are kept.
+void InitJoysticks();
+void QuitJoysticks();
+int JoystickCount();
+std::string JoystickName(int index);
+// False (and a zeroed state) for an index without a joystick.
+bool ReadJoystick(int index, JoystickState* state);
+// Rumbles with strengths 0..1 for the given time; false when the device
+// cannot.
+bool RumbleJoystick(int index, double low, double high, int milliseconds);
+
 // ---- Time -------------------------------------------------------------------
 
 // High-resolution counter; frequency 0 means the counter is unusable.

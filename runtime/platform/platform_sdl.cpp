@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/sdl_internal.h"
 #include "platform/sdl_keymap.h"
 
 namespace qbx::platform {
@@ -122,6 +123,8 @@ bool Translate(const SDL_Event& e, Event* out) {
 }
 
 }  // namespace
+
+SDL_Window* sdl::Window() { return g_window; }
 
 bool VideoInit(std::string* error) {
   if (g_video_up) return true;
@@ -325,6 +328,7 @@ void InhibitScreenSaver() { SDL_DisableScreenSaver(); }
 bool PollEvent(Event* event) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    sdl::NoteInputEvent(e);
     if (Translate(e, event)) return true;
   }
   return false;
@@ -335,8 +339,9 @@ bool PeekEvent(Event* event) {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     if (Translate(e, event)) return true;
-    // Not one of ours: drop it so the next one can be looked at.
+    // Not one of ours: take it so the next one can be looked at.
     SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    sdl::NoteInputEvent(e);
   }
   return false;
 }
@@ -352,6 +357,15 @@ void ReadKeyboard(uint8_t state[256]) {
 
 void ReadPointer(int* x, int* y, int* buttons) {
   Uint32 state = SDL_GetMouseState(x, y);
+  // Before the pointer has entered the window SDL knows no position in it;
+  // the system pointer's place relative to the window is the answer then.
+  if (g_window && SDL_GetMouseFocus() != g_window) {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    state = SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(g_window, &wx, &wy);
+    *x = gx - wx;
+    *y = gy - wy;
+  }
   *buttons = ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0) |
              ((state & SDL_BUTTON_MMASK) ? 4 : 0);
 }

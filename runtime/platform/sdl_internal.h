@@ -1,0 +1,15 @@
+// Shared state between the SDL backend's files; not part of the platform
+// interface.
+#pragma once
+
+#include <SDL.h>
+
+namespace qbx::platform::sdl {
+
+// The program's window, or null.
+SDL_Window* Window();
+
+// Device bookkeeping done while events are taken from the queue.
+void NoteInputEvent(const SDL_Event& event);
+
+}  // namespace qbx::platform::sdl

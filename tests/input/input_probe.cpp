@@ -1,0 +1,146 @@
+// A program on the runtime for the input tests. It prints what it reads, one
+// line per change, so the test can drive it with real X events:
+//   keys      "key N 1/0" for DIK codes, "k285 1/0", "char N" for typed bytes
+//   queue     leaves typed characters waiting for 2 s, then counts them
+//   mouse     "mouse X Y L R" on change and "axis2 N" for the wheel
+//   joystick  attaches a virtual joystick and prints the Joy* readings
+// QBX_PROBE_SHOW_MOUSE=1 runs it with the system pointer shown.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "frame/app_main.h"
+#include "frame/clock.h"
+#include "frame/end_program.h"
+#include "frame/frame_loop.h"
+#include "frame/settings.h"
+#include "frame/startup.h"
+#include "gfx2d/orientation.h"
+#include "input/input.h"
+
+namespace {
+
+void Say(const char* format, auto... args) {
+  std::printf(format, args...);
+  std::fflush(stdout);
+}
+
+// Tells the test once the window has the keyboard focus (and with it the
+// pointer grab of relative mode), so input sent from then on reaches it.
+void NoteFocus() {
+  static bool said = false;
+  if (!said && SDL_GetKeyboardFocus()) {
+    said = true;
+    Say("focused\n");
+  }
+}
+
+void Keys() {
+  int last[256] = {};
+  int last285 = 0;
+  for (;;) {
+    qbx::ShowScreen();
+    NoteFocus();
+    for (int k = 0; k < 256; ++k) {
+      int s = qbx::KeyState(k);
+      if (s != last[k]) Say("key %d %d\n", k, s);
+      last[k] = s;
+    }
+    int s285 = qbx::KeyState(285);
+    if (s285 != last285) Say("k285 %d\n", s285);
+    last285 = s285;
+    for (std::string c = qbx::InKey(); !c.empty(); c = qbx::InKey())
+      Say("char %d\n", static_cast<unsigned char>(c[0]));
+  }
+}
+
+void Queue() {
+  Say("ready\n");
+  double start = qbx::TimerMs();
+  while (qbx::TimerMs() - start < 2000) {
+    qbx::ShowScreen();
+    NoteFocus();
+  }
+  int count = 0;
+  while (qbx::KeyWaiting()) ++count;
+  Say("waiting %d\n", count);
+  for (;;) qbx::ShowScreen();
+}
+
+void Mouse() {
+  qbx::MouseReading last{-1, -1, -1, -1};
+  int last_wheel = 0;
+  for (;;) {
+    qbx::ShowScreen();
+    NoteFocus();
+    int wheel = qbx::MouseAxis(2);
+    qbx::MouseReading m = qbx::MouseState();
+    if (m.x != last.x || m.y != last.y || m.left != last.left || m.right != last.right)
+      Say("mouse %d %d %d %d\n", m.x, m.y, m.left, m.right);
+    if (wheel != last_wheel) Say("axis2 %d\n", wheel);
+    last = m;
+    last_wheel = wheel;
+  }
+}
+
+int Rumble(void*, Uint16 low, Uint16 high) {
+  Say("rumble %u %u\n", low, high);
+  return 0;
+}
+
+void Joystick() {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = 6;
+  desc.nbuttons = 12;
+  desc.nhats = 1;
+  desc.name = "Test Pad";
+  desc.Rumble = Rumble;
+  int device = SDL_JoystickAttachVirtualEx(&desc);
+  // Hot-plugged: the runtime picks it up from the event pump.
+  for (int i = 0; i < 5 && qbx::JoystickCount() == 0; ++i) qbx::ShowScreen();
+  Say("count %d name %s\n", qbx::JoystickCount(), qbx::JoystickName(0).c_str());
+  SDL_Joystick* j = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+  SDL_JoystickSetVirtualAxis(j, 0, 32767);
+  SDL_JoystickSetVirtualAxis(j, 1, -32768);
+  SDL_JoystickSetVirtualAxis(j, 2, 16384);
+  SDL_JoystickSetVirtualButton(j, 3, 1);
+  SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_RIGHTDOWN);
+  qbx::ShowScreen();
+  Say("x %.3f y %.3f z %.3f b3 %d b4 %d b32 %d povx %d povy %d\n", qbx::JoyX(0), qbx::JoyY(0),
+      qbx::JoyZ(0), qbx::JoyButton(0, 3), qbx::JoyButton(0, 4), qbx::JoyButton(0, 32),
+      qbx::JoyPovX(0), qbx::JoyPovY(0));
+  qbx::JoyReading js = qbx::JoyState();
+  Say("state %d %d %d %d\n", js.x, js.y, js.button0, js.button1);
+  qbx::SetOrientation(1);
+  Say("turned x %.3f y %.3f povx %d povy %d\n", qbx::JoyX(0), qbx::JoyY(0), qbx::JoyPovX(0),
+      qbx::JoyPovY(0));
+  qbx::SetOrientation(0);
+  SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_CENTERED);
+  qbx::ShowScreen();
+  Say("centred povx %d povy %d\n", qbx::JoyPovX(0), qbx::JoyPovY(0));
+  qbx::JoyRumble(0, 100, 1.0, 0.0);
+  Say("absent x %.3f b0 %d\n", qbx::JoyX(5), qbx::JoyButton(5, 0));
+  qbx::EndProgram();
+}
+
+void ProbeSettings() {
+  const char* show = std::getenv("QBX_PROBE_SHOW_MOUSE");
+  if (show && std::strcmp(show, "1") == 0) qbx::Settings().hide_mouse = 0;
+}
+
+}  // namespace
+
+void AppMain() {
+  std::string args = qbx::ArgumentText();
+  if (args == "keys") Keys();
+  if (args == "queue") Queue();
+  if (args == "mouse") Mouse();
+  if (args == "joystick") Joystick();
+}
+
+int main(int argc, char** argv) { qbx::RunProgram(argc, argv, AppMain, ProbeSettings); }
