@@ -15,6 +15,7 @@
 #include "files/memory_file.h"
 #include "files/pack.h"
 #include "files/path_text.h"
+#include "files/text_lines.h"
 #include "platform/platform.h"
 
 namespace qbx {
@@ -131,8 +132,8 @@ int32_t ReadFileLine(FileChannel& c, char* line) {
   int32_t got = 0;
   int32_t feed = -1;
   bool at_end = false;
-  while (got < kMaxLineLength && feed < 0 && !at_end) {
-    const int32_t want = std::min(64, kMaxLineLength - got);
+  while (got < kLinePieceLength && feed < 0 && !at_end) {
+    const int32_t want = std::min(64, kLinePieceLength - got);
     const int32_t n = static_cast<int32_t>(std::fread(line + got, 1, static_cast<size_t>(want), c.handle));
     const void* found = std::memchr(line + got, '\n', static_cast<size_t>(n));
     if (found) feed = static_cast<int32_t>(static_cast<const char*>(found) - line);
@@ -158,20 +159,20 @@ int32_t ReadFileLine(FileChannel& c, char* line) {
 // The same rules over the bytes of a memory file.
 int32_t ReadMemoryLine(FileChannel& c, char* line) {
   if (c.position < 0 || c.position >= c.size) return -1;
-  const char* start = reinterpret_cast<const char*>(c.memory->data()) + c.position;
-  const int32_t remaining = c.size - c.position;
-  const int32_t limit = std::min(remaining, kMaxLineLength);
-  const void* found = std::memchr(start, '\n', static_cast<size_t>(limit));
-  int32_t length = limit;
-  if (found) {
-    length = static_cast<int32_t>(static_cast<const char*>(found) - start);
-    c.position += length + 1;
-  } else {
-    c.position += limit;
-  }
-  std::memcpy(line, start, static_cast<size_t>(length));
-  if ((found || limit == remaining) && length > 0 && line[length - 1] == '\r') --length;
+  int32_t consumed = 0;
+  const int32_t length = TakeLine(reinterpret_cast<const char*>(c.memory->data()) + c.position,
+                                  c.size - c.position, line, &consumed);
+  c.position += consumed;
   return length;
+}
+
+// Integer reads of 1, 2 or 4 bytes, sign-extended when asked.
+void ReadInteger(uint32_t channel, const char* command, int width, bool is_signed, int32_t& value) {
+  uint64_t raw;
+  ReadFixed(channel, command, width, &raw);
+  const int unused = 64 - 8 * width;
+  value = is_signed ? static_cast<int32_t>(static_cast<int64_t>(raw << unused) >> unused)
+                    : static_cast<int32_t>(static_cast<uint32_t>(raw));
 }
 
 }  // namespace
@@ -276,41 +277,12 @@ void WriteLine(uint32_t channel, const StrValue& text) {
   WriteBytes(channel, "WriteLine", line.data(), line.size());
 }
 
-void ReadByte(uint32_t channel, int32_t& value) {
-  uint64_t raw;
-  ReadFixed(channel, "ReadByte", 1, &raw);
-  value = static_cast<int8_t>(raw);
-}
-
-void ReadUByte(uint32_t channel, int32_t& value) {
-  uint64_t raw;
-  ReadFixed(channel, "ReadUByte", 1, &raw);
-  value = static_cast<int32_t>(raw);
-}
-
-void ReadWord(uint32_t channel, int32_t& value) {
-  uint64_t raw;
-  ReadFixed(channel, "ReadWord", 2, &raw);
-  value = static_cast<int16_t>(raw);
-}
-
-void ReadUWord(uint32_t channel, int32_t& value) {
-  uint64_t raw;
-  ReadFixed(channel, "ReadUWord", 2, &raw);
-  value = static_cast<int32_t>(raw);
-}
-
-void ReadLong(uint32_t channel, int32_t& value) {
-  uint64_t raw;
-  ReadFixed(channel, "ReadLong", 4, &raw);
-  value = static_cast<int32_t>(static_cast<uint32_t>(raw));
-}
-
-void ReadULong(uint32_t channel, int32_t& value) {
-  uint64_t raw;
-  ReadFixed(channel, "ReadULong", 4, &raw);
-  value = static_cast<int32_t>(static_cast<uint32_t>(raw));
-}
+void ReadByte(uint32_t channel, int32_t& value) { ReadInteger(channel, "ReadByte", 1, true, value); }
+void ReadUByte(uint32_t channel, int32_t& value) { ReadInteger(channel, "ReadUByte", 1, false, value); }
+void ReadWord(uint32_t channel, int32_t& value) { ReadInteger(channel, "ReadWord", 2, true, value); }
+void ReadUWord(uint32_t channel, int32_t& value) { ReadInteger(channel, "ReadUWord", 2, false, value); }
+void ReadLong(uint32_t channel, int32_t& value) { ReadInteger(channel, "ReadLong", 4, true, value); }
+void ReadULong(uint32_t channel, int32_t& value) { ReadInteger(channel, "ReadULong", 4, false, value); }
 
 void ReadFloat(uint32_t channel, double& value) {
   uint64_t raw;
@@ -362,7 +334,7 @@ void ReadLine(uint32_t channel, StrValue& text) {
   text = "";
   FileChannel* c = Channel(channel, "ReadLine");
   if (!c) return;
-  char line[kMaxLineLength + 1];
+  char line[kLinePieceLength + 1];
   int32_t length = -1;
   if (c->handle) {
     length = ReadFileLine(*c, line);

@@ -18,7 +18,6 @@
 namespace qbx {
 
 inline constexpr uint32_t kFileChannelCount = 8;
-inline constexpr int32_t kMaxLineLength = 1024;
 
 // mode >= 1 reads (through path resolution, pack entries included), 0 writes
 // a new file, < 0 appends. Any channel above 7 sets code 7; a file that

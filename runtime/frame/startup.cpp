@@ -15,6 +15,7 @@
 #include "frame/settings.h"
 #include "frame/window.h"
 #include "files/file_channels.h"
+#include "files/key_file.h"
 #include "files/pack.h"
 #include "gfx2d/renderer.h"
 #include "input/input_state.h"
@@ -102,7 +103,10 @@ int RuntimeStart(int show_state, const char* caption) {
   const std::string pack_path = platform::ExecutablePath();
   SetPackPaths(pack_path.c_str(), pack_path.c_str());
   SetReleaseStep(ReleaseStep::kPacks, ReleasePacks);
-  SetReleaseStep(ReleaseStep::kFileChannels, CloseAllFiles);
+  SetReleaseStep(ReleaseStep::kFileChannels, [] {
+    KeyFileEnd();
+    CloseAllFiles();
+  });
 
   LogLine("Window mode\n");
   if (s.full_screen == 0) {

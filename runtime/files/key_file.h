@@ -1,0 +1,43 @@
+// Key files: one settings file at a time, held in memory as sections of key
+// and value pairs. The program selects a file, reads values with a default
+// and changes or deletes them; a changed store is written back when another
+// file is selected and at the end of the program. A file that came from the
+// data pack is written back to disk under its name; a memory-file name is
+// never written back. Depends on key_text, pack (resolution), memory_file.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/str_value.h"
+#include "files/key_text.h"
+
+namespace qbx {
+
+struct KeyStore {
+  std::vector<KeySection> sections;
+  StrValue file_name;
+  uint8_t changed = 0;
+};
+
+const KeyStore& Keys();
+
+// Writes a changed store back, then loads file (disk first, then the main
+// pack), or empties the store when file is empty. A file that cannot be
+// found gives an empty store that is written on the first change.
+void KeyFileSelect(const char* file);
+
+// The value of key in section (any letter case), or default_value.
+StrValue KeyFileGet(const char* section, const char* key, const char* default_value);
+
+// A non-empty value sets or adds the pair; an empty value deletes it; an
+// empty key deletes the whole section. Deletions move the last entry into
+// the gap. Entries that the file form cannot carry back (blanks or "=" in
+// names, line feeds or leading blanks in values, lines over 1024 bytes) are
+// refused and the store is left as it is.
+void KeyFilePut(const char* section, const char* key, const char* value);
+
+// The end path: a changed store is written back.
+void KeyFileEnd();
+
+}  // namespace qbx
