@@ -52,6 +52,7 @@ void OpenGLDizevide::SetViewport(int x, int y, int w, int h) {
 
 void OpenGLDizevide::Reset2DState() {
   SetViewport(0, 0, 0, 0);
+  state_cache.Invalidate();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "gfx2d/sprite_slots.h"
+#include "gfx2d/state_cache.h"
+
 namespace qbx {
 
 class OpenGLDizevide {
@@ -38,6 +41,15 @@ class OpenGLDizevide {
   bool blending = false;
   int orientation = 0;
   int viewport[4] = {0, 0, 0, 0};  // logical x, y, w, h
+
+  // Picture slots (sprite_slots.h) and the keys the decoders apply; -1 in
+  // a key turns keying off.
+  SpriteTable sprites;
+  int32_t colour_key = kDefaultColourKey;
+  int32_t font_colour_key = 0;
+  int32_t current_texture_slot = -1;  // last slot bound for drawing
+  // Every enable and disable of the 2D code goes through here.
+  GLStateCache state_cache;
 
   // Size of the logical screen: turned by a quarter turn in orientations 1, 3.
   int LogicalWidth() const { return (orientation & 1) ? height : width; }

@@ -21,9 +21,11 @@
 
 #include "files/memory_file.h"
 #include "gfx2d/image/image_decode.h"
+#include "test_pictures.h"
 
 namespace qbx {
 namespace {
+using namespace qbx::test;
 
 const std::string kData = std::string(QBX_SOURCE_DIR) + "/tests/gfx2d/data/";
 constexpr int32_t kKey = 0x8000FF;  // R 255, G 0, B 128
@@ -48,43 +50,6 @@ int MaxDiff(const ImageBuffer& image, const std::vector<uint8_t>& rgba, int w, i
 int MaxDiff(const ImageBuffer& a, const ImageBuffer& b) {
   return MaxDiff(a, std::vector<uint8_t>(b.pixels, b.pixels + size_t(b.width) * b.height * 4),
                  b.width, b.height);
-}
-
-// ---- hand-made BMPs -------------------------------------------------------
-
-struct BmpSpec {
-  int header = 40;           // 12 or 40
-  int bits = 24;
-  int width = 2;
-  int height = 2;            // negative: top-down
-  std::vector<uint8_t> palette;  // entries as stored (3 or 4 bytes each)
-  std::vector<std::vector<uint8_t>> rows;  // file order, unpadded
-  uint32_t compression = 0;
-};
-
-void Put16(std::vector<uint8_t>& b, uint32_t v) { b.push_back(v & 255); b.push_back((v >> 8) & 255); }
-void Put32(std::vector<uint8_t>& b, uint32_t v) { Put16(b, v & 0xFFFF); Put16(b, v >> 16); }
-
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
-  std::vector<uint8_t> b = {'B', 'M'};
-  const uint32_t off = 14 + s.header + static_cast<uint32_t>(s.palette.size());
-  Put32(b, 0);
-  Put32(b, 0);
-  Put32(b, off);
-  Put32(b, s.header);
-  if (s.header == 12) {
-    Put16(b, s.width); Put16(b, s.height); Put16(b, 1); Put16(b, s.bits);
-  } else {
-    Put32(b, s.width); Put32(b, s.height); Put16(b, 1); Put16(b, s.bits);
-    Put32(b, s.compression); Put32(b, 0); Put32(b, 0); Put32(b, 0); Put32(b, 0); Put32(b, 0);
-  }
-  b.insert(b.end(), s.palette.begin(), s.palette.end());
-  const size_t row_len = ((size_t(s.width) * s.bits + 31) / 32) * 4;
-  for (auto row : s.rows) {
-    row.resize(row_len, 0xEE);  // padding bytes must never show
-    b.insert(b.end(), row.begin(), row.end());
-  }
-  return b;
 }
 
 std::vector<uint8_t> Pixel(const ImageBuffer& im, int x, int y) {
