@@ -2,9 +2,11 @@
 # runs every test. Both install missing Debian packages first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 10
 JOBS       ?= 2
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test test-asan bench fuzz clean
 
 all: build
 
@@ -37,5 +39,9 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; \
 	  if [ -n "$$DISPLAY" ]; then $$b; else tests/with-xvfb $$b; fi; done
 
+# Each libFuzzer target (clang, ASan, UBSan) runs for FUZZ_SECONDS.
+fuzz: deps
+	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/files/fuzz/run-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
