@@ -43,5 +43,9 @@ bench: build
 fuzz: deps
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/files/fuzz/run-fuzz $(FUZZ_SECONDS)
 
+# Remakes the editor's pictures from tools/art (the results are committed).
+art: build
+	$(BUILD)/bin/zandrel-make-art app/data/images
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
