@@ -49,3 +49,13 @@ art: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# Picture decoder fuzzers: run-fuzz builds fuzz_bmp, fuzz_png and fuzz_jpeg
+# into $(FUZZ_BUILD)/bin and runs every $(FUZZ_BUILD)/bin/fuzz_* it finds
+# for FUZZ_SECONDS; `make fuzz` runs them before the rule above.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 10
+.PHONY: fuzz fuzz-images
+fuzz: fuzz-images
+fuzz-images: deps
+	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/gfx2d/fuzz/run-fuzz $(FUZZ_SECONDS)

@@ -19,14 +19,7 @@ namespace {
 // refused before a byte of it is read.
 constexpr long long kMaxPictureFileBytes = 512LL << 20;
 
-ImageLogSink g_log_sink = nullptr;
-
 }  // namespace
-
-void SetImageLogSink(ImageLogSink sink) { g_log_sink = sink; }
-void ImageLog(const char* text) {
-  if (g_log_sink) g_log_sink(text);
-}
 
 bool ResolvePictureName(const char* name, std::string* resolved) {
   if (!name || !*name) return false;
