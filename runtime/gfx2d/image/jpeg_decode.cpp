@@ -70,14 +70,32 @@ bool ReadPicture(JpegDecode* d, const uint8_t* data, size_t size, ImageBuffer* i
     ImageLog(text);
     return false;
   }
+#ifdef JCS_EXTENSIONS
+  // The library can write grey and colour straight as opaque RGBA rows,
+  // which spares a pass over every pixel.
+  const bool direct = !cmyk;
+  if (direct) cinfo->out_color_space = JCS_EXT_RGBA;
+#else
+  const bool direct = false;
+#endif
   jpeg_start_decompress(cinfo);
   if (d->err.data_ended) return false;
   const uint32_t width = cinfo->output_width;
-  d->row = new (std::nothrow) uint8_t[static_cast<size_t>(width) * components];
-  if (!d->row) return false;
   if (!image->Allocate(static_cast<int32_t>(width), static_cast<int32_t>(cinfo->output_height))) {
     return false;
   }
+  if (direct) {
+    while (cinfo->output_scanline < cinfo->output_height) {
+      JSAMPROW row = image->Row(static_cast<int32_t>(cinfo->output_scanline));
+      if (jpeg_read_scanlines(cinfo, &row, 1) != 1 || d->err.data_ended) return false;
+    }
+    jpeg_finish_decompress(cinfo);
+    if (d->err.data_ended) return false;
+    image->hasOwnAlpha = false;
+    return true;
+  }
+  d->row = new (std::nothrow) uint8_t[static_cast<size_t>(width) * components];
+  if (!d->row) return false;
   const bool inverted = cinfo->saw_Adobe_marker;
   JSAMPROW rows[1] = {d->row};
   while (cinfo->output_scanline < cinfo->output_height) {
@@ -85,14 +103,20 @@ bool ReadPicture(JpegDecode* d, const uint8_t* data, size_t size, ImageBuffer* i
     if (jpeg_read_scanlines(cinfo, rows, 1) != 1 || d->err.data_ended) return false;
     const uint8_t* in = d->row;
     uint8_t* out = image->Row(y);
-    for (uint32_t x = 0; x < width; ++x, out += 4, in += components) {
-      if (components == 1) {
-        out[0] = out[1] = out[2] = in[0];
-      } else if (components == 3) {
+    if (components == 1) {
+      for (uint32_t x = 0; x < width; ++x, out += 4) {
+        out[0] = out[1] = out[2] = in[x];
+        out[3] = 255;
+      }
+    } else if (components == 3) {
+      for (uint32_t x = 0; x < width; ++x, out += 4, in += 3) {
         out[0] = in[0];
         out[1] = in[1];
         out[2] = in[2];
-      } else {
+        out[3] = 255;
+      }
+    } else {
+      for (uint32_t x = 0; x < width; ++x, out += 4, in += 4) {
         // Adobe writes CMYK inverted (each byte is 255 - ink); others do not.
         const int c = inverted ? in[0] : 255 - in[0];
         const int m = inverted ? in[1] : 255 - in[1];
@@ -101,8 +125,8 @@ bool ReadPicture(JpegDecode* d, const uint8_t* data, size_t size, ImageBuffer* i
         out[0] = static_cast<uint8_t>(c * k / 255);
         out[1] = static_cast<uint8_t>(m * k / 255);
         out[2] = static_cast<uint8_t>(ye * k / 255);
+        out[3] = 255;
       }
-      out[3] = 255;
     }
   }
   jpeg_finish_decompress(cinfo);

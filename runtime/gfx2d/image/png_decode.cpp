@@ -90,21 +90,25 @@ bool ReadPicture(PngDecode* d, PngSource* src, int32_t key, ImageBuffer* image, 
   png_read_end(d->png, nullptr);
 
   if (!image->Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height))) return false;
+  const size_t out_row = static_cast<size_t>(width) * 4;
   for (png_uint_32 y = 0; y < height; ++y) {
     const uint8_t* in = d->row_pointers[y];
     uint8_t* out = image->Row(static_cast<int32_t>(y));
-    for (png_uint_32 x = 0; x < width; ++x, out += 4, in += channels) {
-      if (channels == 1) {
-        out[0] = out[1] = out[2] = in[0];
+    if (channels == 4) {
+      std::memcpy(out, in, out_row);
+    } else if (channels == 1) {
+      for (png_uint_32 x = 0; x < width; ++x, out += 4) {
+        out[0] = out[1] = out[2] = in[x];
         out[3] = 255;
-      } else if (channels == 3) {
+      }
+    } else {
+      for (png_uint_32 x = 0; x < width; ++x, out += 4, in += 3) {
+        // Key pixels stay as the zero-filled buffer has them.
         if (key != kNoColourKey && (in[0] | (in[1] << 8) | (in[2] << 16)) == key) continue;
         out[0] = in[0];
         out[1] = in[1];
         out[2] = in[2];
         out[3] = 255;
-      } else {
-        std::memcpy(out, in, 4);
       }
     }
   }
