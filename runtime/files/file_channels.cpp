@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -25,12 +26,21 @@ namespace {
 // which way it last went.
 enum class Direction { kNone, kRead, kWrite };
 
+// Reads from a file go through a read-ahead of this size, so that a line
+// costs a search in memory, not a system call (a C stream seek asks the
+// system where it is, every time).
+constexpr int32_t kReadAhead = 65536;
+
 struct FileChannel {
   std::FILE* handle = nullptr;
   SharedBlock memory;  // shared with path resolution, so it outlives the next resolution
   int32_t size = 0;
   int32_t position = 0;
   Direction direction = Direction::kNone;
+  // Read-ahead: buffer[cursor, buffered) comes next; the stream stands after it.
+  std::unique_ptr<char[]> buffer;
+  int32_t buffered = 0;
+  int32_t cursor = 0;
 };
 
 FileChannel g_channels[kFileChannelCount];
@@ -54,9 +64,37 @@ FileChannel* Channel(uint32_t channel, const char* command) {
   return nullptr;
 }
 
+// Hands the unread read-ahead back, so the stream stands where the
+// program's reads have got to.
+void DropReadAhead(FileChannel& c) {
+  const int32_t unread = c.buffered - c.cursor;
+  if (unread > 0) std::fseek(c.handle, -static_cast<long>(unread), SEEK_CUR);
+  c.buffered = c.cursor = 0;
+}
+
 void Turn(FileChannel& c, Direction direction) {
+  if (direction == Direction::kWrite) DropReadAhead(c);
   if (c.direction != direction && c.direction != Direction::kNone) std::fseek(c.handle, 0, SEEK_CUR);
   c.direction = direction;
+}
+
+// Makes at least want bytes (at most kReadAhead) readable unless the file
+// ends first; returns how many are.
+int32_t FillReadAhead(FileChannel& c, int32_t want) {
+  int32_t available = c.buffered - c.cursor;
+  if (available >= want) return available;
+  if (!c.buffer) c.buffer = std::make_unique<char[]>(kReadAhead);
+  Turn(c, Direction::kRead);
+  std::memmove(c.buffer.get(), c.buffer.get() + c.cursor, static_cast<size_t>(available));
+  c.cursor = 0;
+  c.buffered = available;
+  while (c.buffered < want) {
+    const size_t got = std::fread(c.buffer.get() + c.buffered, 1,
+                                  static_cast<size_t>(kReadAhead - c.buffered), c.handle);
+    if (got == 0) break;
+    c.buffered += static_cast<int32_t>(got);
+  }
+  return c.buffered;
 }
 
 bool CloseChannel(FileChannel& c) {
@@ -72,9 +110,14 @@ bool CloseChannel(FileChannel& c) {
 bool ReadBytes(FileChannel& c, void* dst, int32_t n) {
   if (c.handle) {
     if (c.position < 0) return false;
-    Turn(c, Direction::kRead);
     c.position = AddWrapping(c.position, n);
-    return std::fread(dst, 1, static_cast<size_t>(n), c.handle) == static_cast<size_t>(n);
+    if (FillReadAhead(c, n) < n) {
+      c.cursor = c.buffered;  // a short read still uses up what was there
+      return false;
+    }
+    std::memcpy(dst, c.buffer.get() + c.cursor, static_cast<size_t>(n));
+    c.cursor += n;
+    return true;
   }
   if (c.memory) {
     if (c.position < 0 || c.position >= c.size) return false;
@@ -123,36 +166,16 @@ void WriteFixed(uint32_t channel, const char* command, uint64_t value, int width
   WriteBytes(channel, command, bytes, static_cast<size_t>(width));
 }
 
-// One line from a file: 64-byte chunks up to the line feed, then one seek
-// back over what was read beyond it. Returns the line's length; -1 when
-// nothing was left to read.
+// One line from a file, by the same rule as from memory: the read-ahead
+// holds the next 1024 bytes unless the file ends sooner.
 int32_t ReadFileLine(FileChannel& c, char* line) {
   if (c.position < 0) return -1;
-  Turn(c, Direction::kRead);
-  int32_t got = 0;
-  int32_t feed = -1;
-  bool at_end = false;
-  while (got < kLinePieceLength && feed < 0 && !at_end) {
-    const int32_t want = std::min(64, kLinePieceLength - got);
-    const int32_t n = static_cast<int32_t>(std::fread(line + got, 1, static_cast<size_t>(want), c.handle));
-    const void* found = std::memchr(line + got, '\n', static_cast<size_t>(n));
-    if (found) feed = static_cast<int32_t>(static_cast<const char*>(found) - line);
-    got += n;
-    at_end = n < want;
-  }
-  if (got == 0) return -1;
-  c.position = AddWrapping(c.position, got);
-  int32_t length = got;
-  if (feed >= 0) {
-    const int32_t beyond = got - feed - 1;
-    if (beyond > 0) {
-      std::fseek(c.handle, -static_cast<long>(beyond), SEEK_CUR);
-      c.position -= beyond;
-    }
-    length = feed;
-  }
-  // The end of the file ends a line as a line feed would.
-  if ((feed >= 0 || at_end) && length > 0 && line[length - 1] == '\r') --length;
+  const int32_t available = FillReadAhead(c, kLinePieceLength);
+  if (available == 0) return -1;
+  int32_t consumed = 0;
+  const int32_t length = TakeLine(c.buffer.get() + c.cursor, available, line, &consumed);
+  c.cursor += consumed;
+  c.position = AddWrapping(c.position, consumed);
   return length;
 }
 
@@ -306,13 +329,13 @@ void ReadStr(uint32_t channel, StrValue& text, int32_t n) {
   // Only bytes that are really there take room, whatever n claims.
   std::string bytes;
   if (c->handle && c->position >= 0) {
-    Turn(*c, Direction::kRead);
-    char chunk[65536];
     while (static_cast<int32_t>(bytes.size()) < n) {
-      size_t want = std::min<size_t>(sizeof chunk, static_cast<size_t>(n) - bytes.size());
-      size_t got = std::fread(chunk, 1, want, c->handle);
-      bytes.append(chunk, got);
-      if (got < want) break;
+      const int32_t want = std::min<int32_t>(kReadAhead, n - static_cast<int32_t>(bytes.size()));
+      const int32_t available = FillReadAhead(*c, want);
+      if (available == 0) break;
+      const int32_t take = std::min(available, want);
+      bytes.append(c->buffer.get() + c->cursor, static_cast<size_t>(take));
+      c->cursor += take;
     }
     c->position = AddWrapping(c->position, static_cast<int64_t>(bytes.size()));
   } else if (c->memory && c->position >= 0 && c->position < c->size) {
@@ -385,8 +408,9 @@ void SeekFile(uint32_t channel, int32_t distance, int32_t origin) {
   }
   // The file pointer follows the position; a position before the start is
   // left for the next read to refuse.
-  if (c->handle && c->position >= 0) {
-    std::fseek(c->handle, c->position, SEEK_SET);
+  if (c->handle) {
+    c->buffered = c->cursor = 0;
+    if (c->position >= 0) std::fseek(c->handle, c->position, SEEK_SET);
     c->direction = Direction::kNone;
   }
 }

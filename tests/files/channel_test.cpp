@@ -128,6 +128,7 @@ TEST_P(BothSources, LinesEndAtLineFeedsAndTheEnd) {
       {"long line in 1024-byte pieces", std::string(2500, 'x') + "\nz",
        {std::string(1024, 'x'), std::string(1024, 'x'), std::string(452, 'x'), "z"}},
       {"1024 bytes then the feed", std::string(1023, 'y') + "\r\n", {std::string(1023, 'y') + "\r", ""}},
+      {"a 1024-byte piece keeps its last byte", std::string(1023, 'w') + "\r", {std::string(1023, 'w') + "\r"}},
   };
   for (const auto& c : cases) {
     OpenWith(GetParam(), 1, c.content);
@@ -148,6 +149,40 @@ TEST_P(BothSources, ReadingGoesOnRightAfterTheLineFeed) {
   EXPECT_EQ(FilePosition(2), 10);
   ReadUByte(2, byte);
   EXPECT_EQ(byte, 'X');
+}
+
+// Lines, bytes and raw texts taken in turn over 200 KB, well past what a
+// file channel reads ahead: disk and memory must hand out the same.
+TEST_F(Channels, DiskAndMemoryAgreeOverLongMixedReads) {
+  std::string content;
+  for (int i = 0; content.size() < 200000; ++i) {
+    content += std::string(static_cast<size_t>(i * 37 % 1500), static_cast<char>('a' + i % 26));
+    content += i % 3 ? "\r\n" : "\n";
+  }
+  OpenWith(Source::kDisk, 0, content, "long.txt");
+  OpenWith(Source::kMemory, 1, content, "long.txt");
+  std::vector<std::string> seen[2];
+  for (int step = 0; !EndOfFile(0) && !EndOfFile(1); ++step) {
+    for (uint32_t c = 0; c < 2; ++c) {
+      StrValue text;
+      int32_t value = 0;
+      if (step % 5 == 4) {
+        ReadUWord(c, value);
+        seen[c].push_back(std::to_string(value));
+      } else if (step % 7 == 6) {
+        ReadStr(c, text, 700);
+        seen[c].push_back(text.Text());
+      } else {
+        ReadLine(c, text);
+        seen[c].push_back(text.Text());
+      }
+      seen[c].push_back(std::to_string(FilePosition(c)));
+    }
+  }
+  EXPECT_TRUE(EndOfFile(0) && EndOfFile(1));
+  EXPECT_GT(seen[0].size(), 400u);
+  EXPECT_TRUE(seen[0] == seen[1]);
+  EXPECT_EQ(g_fatal_ends, 0);
 }
 
 TEST_P(BothSources, ThirdLineOfTwoIsAFatalEndWithCode3) {
