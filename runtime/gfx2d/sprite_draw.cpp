@@ -235,8 +235,8 @@ void DrawAnimRotZoom(int32_t slot, int32_t frame, double x, double y, double ang
   const float c = std::cos(rad), sn = std::sin(rad);
   const float z = static_cast<float>(zoom);
   const float hw = s->frameWidth * z * 0.5f, hh = s->frameHeight * z * 0.5f;
-  const float cx = static_cast<float>(static_cast<int32_t>(x) + s->frameWidth / 2);
-  const float cy = static_cast<float>(static_cast<int32_t>(y) + s->frameHeight / 2);
+  const float cx = static_cast<float>(x) + s->frameWidth / 2;
+  const float cy = static_cast<float>(y) + s->frameHeight / 2;
   auto corner = [&](float dx, float dy, float u, float t, float* out) {
     out[0] = cx + c * dx + sn * dy;
     out[1] = cy - sn * dx + c * dy;

@@ -112,6 +112,29 @@ TEST_F(Sprites, TextureHoldsThePictureBottomRowFirst) {
   EXPECT_EQ(tex[(5 * 16 + 5) * 4 + 3], 0);  // padding is transparent
 }
 
+TEST_F(Sprites, BumpTexturesHoldNormalsAndMipmappedCopiesReachOneTexel) {
+  const std::string path = testing::TempDir() + "bump.bmp";
+  // Heights (blue) flat inside the picture: interior normals point straight up.
+  ASSERT_TRUE(WriteFile(path, MakeBmp24(std::vector<std::vector<int32_t>>(4, std::vector<int32_t>(4, 0x800000)))));
+  LoadBumpTexture(path.c_str(), 8);
+  used_.push_back(8);
+  ASSERT_EQ(Status().code, 0u);
+  const SpriteSlot& s = Renderer()->sprites[8];
+  glBindTexture(GL_TEXTURE_2D, s.texture);
+  std::vector<uint8_t> tex(16 * 16 * 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.data());
+  const uint8_t* centre = &tex[(1 * 16 + 1) * 4];
+  EXPECT_EQ(centre[0], 127);
+  EXPECT_EQ(centre[1], 127);
+  EXPECT_EQ(centre[2], 255);
+  EXPECT_EQ(centre[3], 255);
+  EXPECT_NE(tex[(3 * 16 + 3) * 4 + 0], 127);  // the picture's edge slopes down to the padding
+  glBindTexture(GL_TEXTURE_2D, s.mipTexture);
+  GLint w = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 4, GL_TEXTURE_WIDTH, &w);
+  EXPECT_EQ(w, 1);  // 16, 8, 4, 2, 1
+}
+
 TEST_F(Sprites, FontSlotsGetNearestFilteringAndNoMipmappedCopy) {
   LoadSolid(kFontSlotBase + 1, 4, 4, W);
   const SpriteSlot& s = Renderer()->sprites[kFontSlotBase + 1];
