@@ -103,11 +103,26 @@ FilePackBytes::~FilePackBytes() {
   if (file_) std::fclose(file_);
 }
 
-bool FilePackBytes::ReadAt(uint64_t offset, void* dst, size_t n) {
-  if (!file_ || offset > size_ || n > size_ - offset) return false;
+bool FilePackBytes::ReadDirect(uint64_t offset, void* dst, size_t n) {
   if (offset > static_cast<uint64_t>(std::numeric_limits<long>::max())) return false;
   if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
   return std::fread(dst, 1, n, file_) == n;
+}
+
+bool FilePackBytes::ReadAt(uint64_t offset, void* dst, size_t n) {
+  constexpr size_t kWindow = 65536;
+  if (!file_ || offset > size_ || n > size_ - offset) return false;
+  if (n > kWindow) return ReadDirect(offset, dst, n);
+  if (offset < window_at_ || offset + n > window_at_ + window_.size()) {
+    window_.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, size_ - offset)));
+    window_at_ = offset;
+    if (!ReadDirect(offset, window_.data(), window_.size())) {
+      window_.clear();
+      return false;
+    }
+  }
+  if (n) std::memcpy(dst, window_.data() + (offset - window_at_), n);
+  return true;
 }
 
 bool PackNamesMatch(const std::string& a, const char* b) {

@@ -41,7 +41,8 @@ class MemoryPackBytes : public PackBytes {
   size_t size_;
 };
 
-// A pack file on disk, opened for reading existing data.
+// A pack file on disk, opened for reading existing data. Small reads come
+// from a 64 KB window, so walking a directory entry by entry costs one read.
 class FilePackBytes : public PackBytes {
  public:
   explicit FilePackBytes(const std::string& path);
@@ -53,8 +54,12 @@ class FilePackBytes : public PackBytes {
   bool ReadAt(uint64_t offset, void* dst, size_t n) override;
 
  private:
+  bool ReadDirect(uint64_t offset, void* dst, size_t n);
+
   std::FILE* file_ = nullptr;
   uint64_t size_ = 0;
+  std::vector<uint8_t> window_;
+  uint64_t window_at_ = 0;
 };
 
 inline constexpr size_t kPackFooterSize = 7;

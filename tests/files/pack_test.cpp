@@ -2,6 +2,7 @@
 // and their handles, temporary files, and packs that lie about themselves.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -215,6 +216,29 @@ TEST_F(PackResolve, ExtractsToATemporaryFileDeletedAtTheNextCall) {
   EXPECT_FALSE(ResolvePath(SecondPack(), "missing.txt", &none, false));
   EXPECT_FALSE(std::filesystem::exists(out));
   EXPECT_EQ(SecondPack().temporary_file, "");
+}
+
+// A directory longer than the file reader's 64 KB window, and entries larger
+// than it, read from a real file.
+TEST_F(PackResolve, LongDirectoriesAndLargeEntries) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < 4000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "entry%05d.txt", i);
+    files.emplace_back(name, "content of " + std::string(name));
+  }
+  std::string large;
+  for (int i = 0; large.size() < 300000; ++i) large += std::to_string(i * 7919 % 100003) + ",";
+  files.emplace_back("large.bin", large);
+  UsePack(MakePack(files));
+  for (const char* name : {"entry00000.txt", "entry02222.txt", "ENTRY03999.TXT", "large.bin"}) {
+    std::string out;
+    ASSERT_TRUE(ResolvePath(MainPack(), name, &out, true)) << name;
+    std::string stored_name = name;
+    for (char& c : stored_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string expected = stored_name == "large.bin" ? large : "content of " + stored_name;
+    EXPECT_TRUE(Contents(OpenMemoryFile(out.c_str())) == expected) << name;
+  }
 }
 
 TEST_F(PackResolve, PackWithoutFooterOrEntryLeavesThePackEnabled) {
