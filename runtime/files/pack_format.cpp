@@ -178,9 +178,11 @@ PackError UnpackStoredData(const uint8_t* stored, size_t size, MemoryBlock* unpa
       claimed > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
     return PackError::kBadData;
   }
-  // The room grows only as far as the stream really fills it, so a lying
-  // size costs at most four times the true output.
-  uint64_t room = std::min<uint64_t>(claimed, stream_size * 4 + 65536);
+  // Sizes up to 64 MB are taken at their word, so real entries unpack in
+  // one pass; beyond that the room grows only as far as the stream really
+  // fills it, so a lying size costs at most four times the true output.
+  constexpr uint64_t kTrustedSize = 64u << 20;
+  uint64_t room = std::min<uint64_t>(claimed, std::max<uint64_t>(stream_size * 4 + 65536, kTrustedSize));
   for (;;) {
     try {
       unpacked->resize(room);

@@ -92,7 +92,8 @@ PackError FindPackEntry(PackBytes& bytes, const char* name, PackEntry* entry);
 PackError ReadPackEntry(PackBytes& bytes, const PackEntry& entry, MemoryBlock* unpacked);
 
 // Stored data (4-byte unpacked size, then LZO1X) to the bytes it stands for.
-// Never allocates more than four times what the stream really unpacks to.
+// Never allocates more than 64 MB or four times what the stream really
+// unpacks to, whichever is more, whatever the size field claims.
 PackError UnpackStoredData(const uint8_t* stored, size_t size, MemoryBlock* unpacked);
 // The stored form of data, compressed with the best ratio liblzo2 offers.
 bool PackStoredData(const uint8_t* data, size_t size, std::vector<uint8_t>* stored);

@@ -71,7 +71,8 @@ TEST(PackFormat, LyingSizesAndCorruptStreamsFail) {
 TEST(PackFormat, RoundTripsThroughTheCompressor) {
   std::string big;
   for (int i = 0; i < 300000; ++i) big += static_cast<char>("tile grid "[i % 10] + (i / 7919) % 3);
-  std::string zeros(3 << 20, '\0');  // unpacks to far more than four times its stream
+  // Beyond 64 MB the unpacking room grows in steps until the stream fits.
+  std::string zeros(80 << 20, '\0');
   for (const std::string* data : {&big, &zeros}) {
     std::vector<uint8_t> stored;
     ASSERT_TRUE(PackStoredData(reinterpret_cast<const uint8_t*>(data->data()), data->size(), &stored));
