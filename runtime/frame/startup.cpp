@@ -17,6 +17,8 @@
 #include "files/file_channels.h"
 #include "files/key_file.h"
 #include "files/pack.h"
+#include "gfx2d/font.h"
+#include "gfx2d/image/image_decode.h"
 #include "gfx2d/renderer.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
@@ -57,6 +59,7 @@ const std::string& ExecutableFolder() { return g_exe_folder; }
 int RuntimeStart(int show_state, const char* caption) {
   SetFatalHandler(FatalEndProgram);
   SetDebugSink(DebuggerSink);
+  SetImageLogSink(LogLine);
 
   StartErrorLog();
   AutoPause = 1;
@@ -132,6 +135,7 @@ int RuntimeStart(int show_state, const char* caption) {
   renderer->ClearScreen(0);
   PresentFrame(renderer, nullptr);
   renderer->Reset2DState();
+  LoadStartupFont();
 
   SetPaused(0);
 

@@ -13,10 +13,12 @@ OpenGLDizevide* g_renderer = nullptr;
 OpenGLDizevide* Renderer() { return g_renderer; }
 void SetRenderer(OpenGLDizevide* renderer) { g_renderer = renderer; }
 
-OpenGLDizevide::~OpenGLDizevide() = default;
+OpenGLDizevide::~OpenGLDizevide() {
+  for (BackgroundImage& b : backgrounds) b.Release();
+}
 
 void OpenGLDizevide::ClearScreen(int colour) {
-  background_tiles = 0;
+  backgrounds[0].Release();
   if (colour == -1) {
     clear_colour = false;
     return;
@@ -83,16 +85,19 @@ void OpenGLDizevide::Reset2DState() {
 }
 
 void OpenGLDizevide::PrepareNextFrame() {
-  if (background_tiles <= 0) {
+  if (backgrounds[0].Empty()) {
     if (clear_depth_once) {
       clear_depth_once = false;
       glClear(GL_DEPTH_BUFFER_BIT | (clear_colour ? GL_COLOR_BUFFER_BIT : 0));
     } else if (clear_colour) {
       glClear(GL_COLOR_BUFFER_BIT);
     }
-  } else if (clear_depth_once) {
-    clear_depth_once = false;
-    glClear(GL_DEPTH_BUFFER_BIT);
+  } else {
+    if (clear_depth_once) {
+      clear_depth_once = false;
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    backgrounds[0].Draw();
   }
 }
 

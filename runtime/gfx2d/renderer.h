@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "gfx2d/background.h"
 #include "gfx2d/sprite_slots.h"
 #include "gfx2d/state_cache.h"
 
@@ -31,7 +32,8 @@ class OpenGLDizevide {
   // Per-frame clearing.
   bool clear_colour = true;
   bool clear_depth_once = false;
-  int background_tiles = 0;
+  // Image 0 is drawn instead of clearing while it holds tiles.
+  BackgroundImage backgrounds[kBackgroundImages];
   float clear_rgb[3] = {0, 0, 0};
 
   // 2D state.

@@ -1,0 +1,123 @@
+// Background images (see background.h).
+#include "gfx2d/background.h"
+
+#include <algorithm>
+
+#include "core/status.h"
+#include "gfx2d/image/image_decode.h"
+#include "gfx2d/renderer.h"
+#include "gfx2d/sprite_draw.h"
+#include "gfx2d/sprite_slots.h"
+
+namespace qbx {
+
+void BackgroundImage::Release() {
+  for (auto& column : tiles) {
+    for (GLuint& t : column) {
+      if (t) glDeleteTextures(1, &t);
+      t = 0;
+    }
+  }
+  columns = rows = 0;
+  tile_size = 0;
+}
+
+bool BackgroundImage::TileFrom(const ImageBuffer& image, int size) {
+  Release();
+  tile_size = static_cast<int16_t>(size);
+  int made_columns = 0, made_rows = 0;
+  for (int r = 0; r < kMaxBackgroundTiles && r * size < image.height; ++r) {
+    for (int c = 0; c < kMaxBackgroundTiles && c * size < image.width; ++c) {
+      GLuint texture = 0;
+      // A tile that runs past the picture's edge gets zeros there (black,
+      // alpha 0), so every tile maps one texture onto T x T pixels.
+      if (!CreateTexture(image, c * size, r * size, size, size, &texture, nullptr, false, false)) {
+        columns = static_cast<uint8_t>(made_columns);
+        rows = static_cast<uint8_t>(made_rows);
+        return false;
+      }
+      tiles[c][r] = texture;
+      made_columns = std::max(made_columns, c + 1);
+    }
+    made_rows = r + 1;
+  }
+  columns = static_cast<uint8_t>(made_columns);
+  rows = static_cast<uint8_t>(made_rows);
+  return true;
+}
+
+void BackgroundImage::Draw() const {
+  OpenGLDizevide* r = Renderer();
+  if (!r || Empty()) return;
+  GLStateCache& gl = r->state_cache;
+  gl.Disable(GL_BLEND);
+  r->blending = false;
+  r->current_alpha = 1.0f;
+  glColor4f(1, 1, 1, 1);
+  gl.Disable(GL_ALPHA_TEST);
+  BindSpriteSlot(-1);  // second unit off, nothing bound
+  gl.Enable(GL_TEXTURE_2D);
+  const float t = tile_size;
+  for (int c = 0; c < columns; ++c) {
+    for (int row = 0; row < rows; ++row) {
+      if (!tiles[c][row]) continue;
+      glBindTexture(GL_TEXTURE_2D, tiles[c][row]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      const float x = c * t, y = row * t;
+      // Textures hold their rows bottom first: v = 1 is the tile's top.
+      glBegin(GL_TRIANGLE_FAN);
+      glTexCoord2f(0, 0);
+      glVertex2f(x, y + t);
+      glTexCoord2f(1, 0);
+      glVertex2f(x + t, y + t);
+      glTexCoord2f(1, 1);
+      glVertex2f(x + t, y);
+      glTexCoord2f(0, 1);
+      glVertex2f(x, y);
+      glEnd();
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  r->current_texture_slot = -1;
+  gl.Disable(GL_TEXTURE_2D);
+  gl.Disable(GL_BLEND);
+  r->blending = false;
+  r->current_alpha = 1.0f;
+  glColor4f(1, 1, 1, 1);
+  SetAlphaTest(r->alpha_reference);
+}
+
+int BackgroundTileSize() {
+  OpenGLDizevide* r = Renderer();
+  int max = r && r->max_texture_size > 0 ? r->max_texture_size : 512;
+  return std::min(max, 512);
+}
+
+void LoadBackground(const char* name) {
+  OpenGLDizevide* r = Renderer();
+  if (!r) return;
+  ClearStatus();
+  std::string resolved;
+  ImageBuffer image;
+  if (ResolvePictureName(name, &resolved) &&
+      LoadImageFile(resolved.c_str(), kNoColourKey, &image) &&
+      r->backgrounds[0].TileFrom(image, BackgroundTileSize())) {
+    r->backgrounds[0].Draw();
+    return;
+  }
+  SetStatus(kStatusNoSuchFile);
+  r->ClearScreen(0);
+}
+
+void DrawBackground(int n) {
+  OpenGLDizevide* r = Renderer();
+  if (r && n >= 0 && n < kBackgroundImages) r->backgrounds[n].Draw();
+}
+
+void ReleaseBackground(int n) {
+  OpenGLDizevide* r = Renderer();
+  if (r && n >= 0 && n < kBackgroundImages) r->backgrounds[n].Release();
+}
+
+}  // namespace qbx
