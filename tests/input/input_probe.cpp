@@ -4,6 +4,7 @@
 //   queue     leaves typed characters waiting for 2 s, then counts them
 //   mouse     "mouse X Y L R" on change and "axis2 N" for the wheel
 //   joystick  attaches a virtual joystick and prints the Joy* readings
+//   prompt    a red square, then text and number prompts; prints each result
 // QBX_PROBE_SHOW_MOUSE=1 runs it with the system pointer shown.
 #include <SDL.h>
 
@@ -16,6 +17,8 @@
 #include "frame/clock.h"
 #include "frame/end_program.h"
 #include "frame/frame_loop.h"
+#include "frame/prompt.h"
+#include "gfx2d/primitives.h"
 #include "frame/settings.h"
 #include "frame/startup.h"
 #include "gfx2d/orientation.h"
@@ -128,6 +131,32 @@ void Joystick() {
   qbx::EndProgram();
 }
 
+void Prompt() {
+  while (!SDL_GetKeyboardFocus()) qbx::ShowScreen();
+  Say("focused\n");
+  qbx::DrawRect(0, 0, 100, 100, 0x0000FF);
+  qbx::StrValue name("lvl");
+  Say("prompt name\n");
+  qbx::InputPrompt(name, 300, 450, 0);
+  Say("name %s\n", name.Text());
+  double number = -1;
+  Say("prompt number\n");
+  qbx::InputNumber(number, 300, 450, 0);
+  Say("number %g\n", number);
+  Say("prompt number\n");
+  qbx::InputNumber(number, 300, 450, 0);
+  Say("number %g\n", number);
+  int32_t whole = -1;
+  Say("prompt int\n");
+  qbx::InputInt(whole, 300, 450, 0);
+  Say("int %d\n", whole);
+  qbx::StrValue keep("keep");
+  Say("prompt keep\n");
+  qbx::InputPrompt(keep, 300, 450, 0);
+  Say("again %s\n", keep.Text());
+  qbx::EndProgram();
+}
+
 void ProbeSettings() {
   const char* show = std::getenv("QBX_PROBE_SHOW_MOUSE");
   if (show && std::strcmp(show, "1") == 0) qbx::Settings().hide_mouse = 0;
@@ -141,6 +170,7 @@ void AppMain() {
   if (args == "queue") Queue();
   if (args == "mouse") Mouse();
   if (args == "joystick") Joystick();
+  if (args == "prompt") Prompt();
 }
 
 int main(int argc, char** argv) { qbx::RunProgram(argc, argv, AppMain, ProbeSettings); }

@@ -1,0 +1,62 @@
+// Text prompt (see prompt.h). The screen as it was when the prompt began is
+// kept in background image 3 and drawn again every frame under the text.
+#include "frame/prompt.h"
+
+#include "frame/frame_loop.h"
+#include "gfx2d/background.h"
+#include "gfx2d/font.h"
+#include "gfx2d/screen_grab.h"
+#include "input/input.h"
+#include "input/input_state.h"
+
+namespace qbx {
+namespace {
+constexpr int kPromptImage = 3;
+constexpr int kBlinkFrames = 20;
+}  // namespace
+
+void InputPrompt(StrValue& text, double x, double y, int32_t proportional) {
+  GrabBackground(kPromptImage);
+  DrawBackground(kPromptImage);
+  PrintText(text, x, y, proportional);
+  ShowScreen();
+  int idle = 0;
+  bool cursor = false;
+  for (;;) {
+    if (InputState* input = Input()) input->Update();
+    std::string typed = InKey();
+    const unsigned char c = typed.empty() ? 0 : static_cast<unsigned char>(typed[0]);
+    if (c == 0) {
+      if (++idle > kBlinkFrames) {
+        idle = 0;
+        cursor = !cursor;
+      }
+    } else if (c == 10 || c == 13) {
+      ReleaseBackground(kPromptImage);
+      return;
+    } else if (c == 8) {
+      if (!text.IsEmpty()) text.TruncateAt(static_cast<int32_t>(text.Length()) - 1);
+    } else {
+      text.AppendChar(static_cast<char>(c));
+    }
+    DrawBackground(kPromptImage);
+    StrValue shown = text;
+    if (cursor) shown.AppendChar('_');
+    PrintText(shown, x, y, proportional);
+    ShowScreen();
+  }
+}
+
+void InputInt(int32_t& value, double x, double y, int32_t proportional) {
+  StrValue text;
+  InputPrompt(text, x, y, proportional);
+  value = text.ToInt();
+}
+
+void InputNumber(double& value, double x, double y, int32_t proportional) {
+  StrValue text;
+  InputPrompt(text, x, y, proportional);
+  value = text.ToDouble();
+}
+
+}  // namespace qbx
