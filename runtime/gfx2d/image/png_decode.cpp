@@ -49,6 +49,17 @@ struct PngDecode {
 bool ReadPicture(PngDecode* d, PngSource* src, int32_t key, ImageBuffer* image, const char* name) {
   png_set_read_fn(d->png, src, ReadCallback);
   png_set_user_limits(d->png, kMaxImageSide, kMaxImageSide);
+  // Only IHDR, PLTE, tRNS, IDAT and IEND matter here. libpng allocates some
+  // ancillary chunks (sPLT among them) at their declared length before
+  // reading them, so a few header bytes could claim gigabytes; skipped
+  // chunks are read past in small pieces instead.
+  png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+#ifdef QBX_FUZZING
+  // Mutated inputs almost never carry valid checksums; skipping the checks
+  // lets the fuzzer reach the decoding behind them.
+  png_set_crc_action(d->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(d->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_read_info(d->png, d->info);
 
   const int colour_type = png_get_color_type(d->png, d->info);
