@@ -169,7 +169,7 @@ void newb() {
   if (!FillNewLevel(CurrentLevel(), width, height, &error)) SetLevelMessage(error);
 }
 
-void RunEditor() {
+void StartEditor() {
   qbx::RegisterNamedCalls(kCalls);
   g_current_tile = "1";
   LevelFile() = "entry.mil";
@@ -177,51 +177,58 @@ void RunEditor() {
   TakeMessage();
   for (int slot = 0; slot < 16; ++slot) qbx::LoadSprite(kPictures[slot], slot);
   qbx::ClearStatus();
+}
 
-  for (;;) {
-    Level& level = CurrentLevel();
-    DrawLevel();
-    const qbx::MouseReading m = qbx::MouseState();
-    const double mx = m.x, my = m.y;
-    DrawObjects();
-    DrawBars();
-    for (int slot = 3; slot <= 16; ++slot) {
-      qbx::StretchSprite(slot, (slot - 3) * kTile + 5, 5, kTile, kTile);
-      if (m.left && my < 26) {
-        // A click beyond the palette selects nothing.
-        if (char choice = PaletteChoice(mx)) {
-          const char piece[2] = {choice, 0};
-          g_current_tile = piece;
-        }
+void EditorFrame() {
+  Level& level = CurrentLevel();
+  DrawLevel();
+  const qbx::MouseReading m = qbx::MouseState();
+  const double mx = m.x, my = m.y;
+  DrawObjects();
+  DrawBars();
+  for (int slot = 3; slot <= 16; ++slot) {
+    qbx::StretchSprite(slot, (slot - 3) * kTile + 5, 5, kTile, kTile);
+    if (m.left && my < 26) {
+      // A click beyond the palette selects nothing.
+      if (char choice = PaletteChoice(mx)) {
+        const char piece[2] = {choice, 0};
+        g_current_tile = piece;
       }
     }
-    qbx::DrawSprite(2, Px(mx - kTile), Px(my));
+  }
+  qbx::DrawSprite(2, Px(mx - kTile), Px(my));
 
-    if (mx == 0 && CameraX > -5) CameraX -= kScrollStep;
-    if (mx == 640 && CameraX < 80) CameraX += kScrollStep;
-    if (my == 0 && CameraY > -5) CameraY -= kScrollStep;
-    if (my == 480 && CameraY < 35) CameraY += kScrollStep;
+  if (mx == 0 && CameraX > -5) CameraX -= kScrollStep;
+  if (mx == 640 && CameraX < 80) CameraX += kScrollStep;
+  if (my == 0 && CameraY > -5) CameraY -= kScrollStep;
+  if (my == 480 && CameraY < 35) CameraY += kScrollStep;
 
-    const double tx = mx / kTile + CameraX, ty = my / kTile + CameraY;
-    if (tx >= 0 && tx <= level.width && ty >= 0 && ty <= level.height && my > 60) {
-      qbx::PrintText(qbx::StrValue(tx) + "," + qbx::StrValue(ty), 5, 450, 0);
-      if (m.right) PaintCell(tx, ty, 'o');
-      if (m.left && my < 430 && !g_current_tile.IsEmpty())
-        PaintCell(tx, ty, g_current_tile.Text()[0]);
-    }
-    DrawMessage();
+  const double tx = mx / kTile + CameraX, ty = my / kTile + CameraY;
+  if (tx >= 0 && tx <= level.width && ty >= 0 && ty <= level.height && my > 60) {
+    qbx::PrintText(qbx::StrValue(tx) + "," + qbx::StrValue(ty), 5, 450, 0);
+    if (m.right) PaintCell(tx, ty, 'o');
+    if (m.left && my < 430 && !g_current_tile.IsEmpty())
+      PaintCell(tx, ty, g_current_tile.Text()[0]);
+  }
+  DrawMessage();
 
-    if (m.left && mx > 620 && my > 440) {
-      qbx::ClearStatus();
-      qbx::EndProgram();
-    }
-    if (m.left && mx > 540 && mx < 590 && my > 430) WithFileName(AskFileName("New filename"), "newb");
-    if (m.left && mx > 40 && mx < 90 && my > 430) {
-      qbx::CallByName("saved");
-      TakeMessage();
-    }
-    if (m.left && mx > 90 && mx < 140 && my > 430)
-      WithFileName(AskFileName("Load filename"), "loaded");
+  if (m.left && mx > 620 && my > 440) {
+    qbx::ClearStatus();
+    qbx::EndProgram();
+  }
+  if (m.left && mx > 540 && mx < 590 && my > 430) WithFileName(AskFileName("New filename"), "newb");
+  if (m.left && mx > 40 && mx < 90 && my > 430) {
+    qbx::CallByName("saved");
+    TakeMessage();
+  }
+  if (m.left && mx > 90 && mx < 140 && my > 430)
+    WithFileName(AskFileName("Load filename"), "loaded");
+}
+
+void RunEditor() {
+  StartEditor();
+  for (;;) {
+    EditorFrame();
     qbx::ShowScreen();
   }
 }

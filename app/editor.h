@@ -30,6 +30,10 @@ void PaintCell(double tx, double ty, char code);
 // The `newb` routine: asks for width and height and fills a new level.
 void newb();
 
+// The start steps: the level, the pictures, the call-by-name table.
+void StartEditor();
+// Draws one frame and handles the mouse, up to (not including) ShowScreen.
+void EditorFrame();
 // Runs the editor; never returns.
 void RunEditor();
 
