@@ -210,7 +210,7 @@ TEST_F(LevelFiles, RoutinesReportFailuresAndResetTheCameraOnSave) {
   EXPECT_EQ(CameraX, 0);
   EXPECT_EQ(CameraY, 0);
   CameraX = 3;
-  CurrentLevel().rows[0] = "xxx";
+  CurrentLevel().rows[0] = "zzz";
   loaded();
   EXPECT_EQ(LevelMessage(), "");
   EXPECT_STREQ(CurrentLevel().rows[0].Text(), "123");
