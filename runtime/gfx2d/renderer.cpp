@@ -15,6 +15,7 @@ void SetRenderer(OpenGLDizevide* renderer) { g_renderer = renderer; }
 
 OpenGLDizevide::~OpenGLDizevide() {
   for (BackgroundImage& b : backgrounds) b.Release();
+  for (OffscreenScreen& s : screens) ReleaseFramebuffer(&s);
 }
 
 void OpenGLDizevide::ClearScreen(int colour) {
@@ -32,17 +33,31 @@ void OpenGLDizevide::ClearScreen(int colour) {
 }
 
 void OpenGLDizevide::SetViewport(int x, int y, int w, int h) {
-  if (w <= 0 || h <= 0) {
-    x = 0;
-    y = 0;
-    w = LogicalWidth();
-    h = LogicalHeight();
-  }
   glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(OrientationMatrix(orientation));
-  Rect phys = LogicalRectToPhysical(orientation, width, height, Rect{x, y, w, h});
-  // GL counts rows from the bottom; the logical screen has y down.
-  glViewport(phys.x, height - phys.y - phys.h, phys.w, phys.h);
+  if (const OffscreenScreen* screen = BoundScreen()) {
+    // A screen is drawn upright whatever the orientation, rows counted
+    // from its sprite's bottom edge.
+    const SpriteSlot& s = sprites[screen->slot];
+    if (w <= 0 || h <= 0) {
+      x = 0;
+      y = 0;
+      w = s.width;
+      h = s.height;
+    }
+    glLoadIdentity();
+    glViewport(x, s.height - h - y, w, h);
+  } else {
+    if (w <= 0 || h <= 0) {
+      x = 0;
+      y = 0;
+      w = LogicalWidth();
+      h = LogicalHeight();
+    }
+    glLoadMatrixf(OrientationMatrix(orientation));
+    Rect phys = LogicalRectToPhysical(orientation, width, height, Rect{x, y, w, h});
+    // GL counts rows from the bottom; the logical screen has y down.
+    glViewport(phys.x, height - phys.y - phys.h, phys.w, phys.h);
+  }
   glOrtho(0, w, h, 0, -1, 1);
   viewport[0] = x;
   viewport[1] = y;

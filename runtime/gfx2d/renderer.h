@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gfx2d/background.h"
+#include "gfx2d/framebuffer.h"
 #include "gfx2d/sprite_slots.h"
 #include "gfx2d/state_cache.h"
 
@@ -52,6 +53,17 @@ class OpenGLDizevide {
   int32_t current_texture_slot = -1;  // last slot bound for drawing
   // Every enable and disable of the 2D code goes through here.
   GLStateCache state_cache;
+
+  // Offscreen screens (offscreen.h) and the render target: -1 is the
+  // window's back buffer, else the screen number last passed to UseScreen.
+  OffscreenScreen screens[kOffscreenScreens];
+  int render_target = -1;
+  // The screen whose framebuffer is bound for drawing, or null.
+  const OffscreenScreen* BoundScreen() const {
+    if (render_target < 0 || render_target >= kOffscreenScreens) return nullptr;
+    const OffscreenScreen& s = screens[render_target];
+    return s.saved_binding != -1 && s.slot >= 0 ? &s : nullptr;
+  }
 
   // Size of the logical screen: turned by a quarter turn in orientations 1, 3.
   int LogicalWidth() const { return (orientation & 1) ? height : width; }
