@@ -9,6 +9,7 @@
 #include "frame/frame_slot.h"
 #include "frame/named_calls.h"
 #include "frame/window.h"
+#include "gfx2d/offscreen.h"
 #include "input/input.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
@@ -96,6 +97,7 @@ int PumpMessages(OpenGLDizevide*, MessageCallback callback) {
 }
 
 int PresentFrame(OpenGLDizevide* r, MessageCallback callback) {
+  EndOpenScreen();
   platform::SwapBuffers();
   r->PrepareNextFrame();
   RealFrameSlot hooks(r, callback);
