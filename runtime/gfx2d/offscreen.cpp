@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include "core/status.h"
-#include "frame/error_log.h"
 #include "gfx2d/framebuffer.h"
 #include "gfx2d/image/texture_prep.h"
 #include "gfx2d/pixel_transfer.h"
