@@ -66,8 +66,18 @@ int GetOrientation() { return Renderer() ? Renderer()->orientation : 0; }
 
 void GetScreenSize(int* width, int* height) {
   OpenGLDizevide* r = Renderer();
-  *width = r ? r->LogicalWidth() : 0;
-  *height = r ? r->LogicalHeight() : 0;
+  *width = *height = 0;
+  if (!r) return;
+  // While an offscreen screen is the target, its sprite is the screen.
+  if (r->render_target >= 0 && r->render_target < kOffscreenScreens &&
+      r->screens[r->render_target].slot >= 0) {
+    const SpriteSlot& s = r->sprites[r->screens[r->render_target].slot];
+    *width = s.width;
+    *height = s.height;
+    return;
+  }
+  *width = r->LogicalWidth();
+  *height = r->LogicalHeight();
 }
 
 void GetViewport(int* x, int* y, int* w, int* h) {

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include "gfx2d/gl_extensions.h"
 #include "gfx2d/orientation.h"
 
 namespace qbx {
@@ -93,6 +94,11 @@ void OpenGLDizevide::Reset2DState() {
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
   glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
   smooth_filter = true;
+  if (GLExt().ActiveTextureARB) {  // texturing off on both units
+    GLExt().ActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    GLExt().ActiveTextureARB(GL_TEXTURE0_ARB);
+  }
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
   blending = false;

@@ -9,6 +9,7 @@
 
 #include "frame/frame_loop.h"
 #include "gfx2d/framebuffer.h"
+#include "gfx2d/orientation.h"
 #include "gfx2d/offscreen.h"
 #include "gfx2d/pixel_transfer.h"
 #include "gl_readback.h"
@@ -125,9 +126,15 @@ TEST_F(Offscreen, DrawingLandsInTheSpriteAndTheWindowKeepsItsPicture) {
 TEST_F(Offscreen, KeyColourRectanglesPunchTransparentHoles) {
   CreateScreen(0, 10, 64, 32);
   UseScreen(0);
+  int sw = 0, sh = 0;
+  GetScreenSize(&sw, &sh);  // the screen's sprite while it is the target
+  EXPECT_EQ(sw, 64);
+  EXPECT_EQ(sh, 32);
   DrawRect(0, 0, 64, 32, kWhite);
   DrawRect(10, 10, 20, 5, kKey);
   UseScreen(-1);
+  GetScreenSize(&sw, &sh);
+  EXPECT_EQ(sw, 640);
   const Texels t = ReadTexture(10);
   EXPECT_EQ(t.Alpha(5, 5), 255);
   EXPECT_EQ(t.Alpha(10, 10), 0);
