@@ -4,7 +4,6 @@
 // tile (the whole grid is drawn every frame, without culling).
 // Needs a display; `make bench` gives it a virtual one when there is none.
 #include <GL/gl.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "editor.h"
+#include "cpu_time.h"
 #include "frame/app_main.h"
 #include "frame/clock.h"
 #include "frame/end_program.h"
@@ -21,12 +21,6 @@
 namespace {
 const auto g_process_start = std::chrono::steady_clock::now();
 
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 }  // namespace
 
 void AppMain() {
@@ -39,7 +33,7 @@ void AppMain() {
 
   const char* seconds_env = std::getenv("QBX_BENCH_IDLE_SECONDS");
   const double idle_ms = (seconds_env ? std::atof(seconds_env) : 10.0) * 1000;
-  double cpu0 = CpuSeconds(), t0 = qbx::TimerMs();
+  double cpu0 = qbx::bench::CpuSeconds(), t0 = qbx::TimerMs();
   long frames = 0;
   while (qbx::TimerMs() - t0 < idle_ms) {
     zandrel::EditorFrame();
@@ -48,7 +42,7 @@ void AppMain() {
   }
   double wall = (qbx::TimerMs() - t0) / 1000;
   std::printf("idle editor (demo level): %ld frames in %.2f s, CPU %.1f%% of one core\n", frames,
-              wall, 100 * (CpuSeconds() - cpu0) / wall);
+              wall, 100 * (qbx::bench::CpuSeconds() - cpu0) / wall);
 
   // Every cell of a 100 x 1000 grid holds a tile.
   zandrel::Level& level = zandrel::CurrentLevel();

@@ -2,27 +2,19 @@
 // presents cleared frames at 60 per second and reports the frame intervals
 // (600 frames) and the CPU time the idle loop takes over 10 seconds.
 // Needs a display; `make bench` gives it a virtual one when there is none.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "cpu_time.h"
 #include "frame/app_main.h"
 #include "frame/clock.h"
 #include "frame/end_program.h"
 #include "frame/frame_loop.h"
 #include "gfx2d/renderer.h"
 
-namespace {
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-}  // namespace
 
 void AppMain() {
   const char* seconds_env = std::getenv("QBX_BENCH_IDLE_SECONDS");
@@ -44,7 +36,7 @@ void AppMain() {
               sum / intervals.size(), *std::max_element(intervals.begin(), intervals.end()),
               *std::min_element(intervals.begin(), intervals.end()));
 
-  double cpu0 = CpuSeconds();
+  double cpu0 = qbx::bench::CpuSeconds();
   double t0 = qbx::TimerMs();
   long frames = 0;
   while (qbx::TimerMs() - t0 < idle_seconds * 1000) {
@@ -52,7 +44,7 @@ void AppMain() {
     ++frames;
   }
   double wall = (qbx::TimerMs() - t0) / 1000;
-  double cpu = CpuSeconds() - cpu0;
+  double cpu = qbx::bench::CpuSeconds() - cpu0;
   std::printf("idle 60 fps loop: %ld frames in %.2f s (%.2f fps), CPU %.2f s = %.1f%% of one core\n",
               frames, wall, frames / wall, cpu, 100 * cpu / wall);
   std::fflush(stdout);

@@ -284,11 +284,3 @@ TEST(StartupFont, SmallFontBesideTheProgramIsLoaded) {
 
 }  // namespace
 }  // namespace qbx
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (!qbx::RuntimeStart(qbx::kShowDefault, "draw2d tests")) return 1;
-  const int rc = RUN_ALL_TESTS();
-  std::fflush(stdout);
-  std::_Exit(rc);
-}

@@ -434,11 +434,3 @@ TEST_F(Sprites, AnimCollisionUsesTheFrameRectangles) {
 
 }  // namespace
 }  // namespace qbx
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (!qbx::RuntimeStart(qbx::kShowDefault, "gfx2d tests")) return 1;
-  const int rc = RUN_ALL_TESTS();
-  std::fflush(stdout);
-  std::_Exit(rc);
-}

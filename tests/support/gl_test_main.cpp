@@ -1,5 +1,6 @@
-// Entry of the GL test executables: the runtime (window, context, renderer)
-// is started once, then every test runs against it.
+// Entry of the GL test executables (draw2d, gfx2d sprites, offscreen): the
+// runtime (window, context, renderer) is started once, then every test runs
+// against it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +10,7 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (!qbx::RuntimeStart(qbx::kShowDefault, "offscreen tests")) return 1;
+  if (!qbx::RuntimeStart(qbx::kShowDefault, "GL tests")) return 1;
   const int rc = RUN_ALL_TESTS();
   std::fflush(stdout);
   std::_Exit(rc);
