@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,17 @@ SpriteSlot* DrawableSlot(int32_t slot) {
   if (!r || !SpriteTable::Valid(slot)) return nullptr;
   SpriteSlot* s = &r->sprites[slot];
   return s->width > 0 && s->height > 0 ? s : nullptr;
+}
+
+// True when an axis-aligned rectangle (corners in either order) lies wholly
+// outside the current viewport, where drawing it could not change a pixel.
+// Grids drawn without culling of their own (a level editor's whole map)
+// then cost one comparison per off-screen tile instead of a GL draw.
+bool OutsideView(float x0, float y0, float x1, float y1) {
+  const OpenGLDizevide* r = Renderer();
+  const float w = static_cast<float>(r->viewport[2]), h = static_cast<float>(r->viewport[3]);
+  return std::max(x0, x1) <= 0 || std::min(x0, x1) >= w || std::max(y0, y1) <= 0 ||
+         std::min(y0, y1) >= h;
 }
 
 void ApplyFiltering() {
@@ -142,6 +155,9 @@ void BindSpriteSlot(int32_t slot) {
 void DrawSprite(int32_t slot, int32_t x, int32_t y) {
   SpriteSlot* s = DrawableSlot(slot);
   if (!s) return;
+  if (OutsideView(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + s->width),
+                  static_cast<float>(y + s->height)))
+    return;
   BindSpriteSlot(slot);
   DrawQuad(x, y, s->width, s->height, 0, s->uMax, s->vMax, 0);
 }
@@ -149,9 +165,10 @@ void DrawSprite(int32_t slot, int32_t x, int32_t y) {
 void StretchSprite(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h) {
   SpriteSlot* s = DrawableSlot(slot);
   if (!s) return;
-  BindSpriteSlot(slot);
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  if (OutsideView(fx, fy, fx + fw, fy + fh)) return;
+  BindSpriteSlot(slot);
   const float v[16] = {fx,      fy + fh, 0,       0,       fx + fw, fy + fh, s->uMax, 0,
                        fx + fw, fy,      s->uMax, s->vMax, fx,      fy,      0,       s->vMax};
   DrawFan(v);

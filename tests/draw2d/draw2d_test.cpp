@@ -21,6 +21,8 @@
 #include "gfx2d/orientation.h"
 #include "gfx2d/primitives.h"
 #include "gfx2d/renderer.h"
+#include "gfx2d/sprite_draw.h"
+#include "gfx2d/sprite_slots.h"
 #include "test_pictures.h"
 
 namespace qbx {
@@ -125,6 +127,27 @@ TEST_F(Draw2D, QuarterTurnedViewportAndPointMap) {
   SetOrientation(0);
   SetScreen(640, 480, 0);
   ASSERT_EQ(Renderer()->width, 640);
+}
+
+TEST_F(Draw2D, SpritesPartlyOutsideTheViewDrawTheirVisiblePart) {
+  const std::string path = TempFile("square.bmp");
+  ASSERT_TRUE(test::WriteFile(
+      path, test::MakeBmp24(std::vector<std::vector<int32_t>>(20, std::vector<int32_t>(20, kRedC)))));
+  LoadSprite(path.c_str(), 40);
+  ASSERT_EQ(Status().code, 0u);
+  StretchSprite(40, -10, 100, 20, 20);    // half off the left edge
+  StretchSprite(40, 630, 200, 20, 20);    // half off the right edge
+  StretchSprite(40, 100, -19, 20, 20);    // one row showing at the top
+  StretchSprite(40, 300, 300, -20, -20);  // mirrored, wholly inside
+  DrawSprite(40, 640, 0);                 // wholly outside
+  EXPECT_EQ(Pixel(0, 105), kRed);
+  EXPECT_EQ(Pixel(9, 105), kRed);
+  EXPECT_EQ(Pixel(10, 105), kBlack);
+  EXPECT_EQ(Pixel(639, 205), kRed);
+  EXPECT_EQ(Pixel(105, 0), kRed);
+  EXPECT_EQ(Pixel(105, 1), kBlack);
+  EXPECT_EQ(Pixel(290, 290), kRed);
+  FreeSprite(40);
 }
 
 // ---- background images --------------------------------------------------------
