@@ -16,7 +16,6 @@ namespace qbx::platform {
 // Starts the video driver. Fails when no display can be reached; the reason
 // goes to *error.
 bool VideoInit(std::string* error);
-void VideoQuit();
 
 struct WindowRequest {
   const char* title = "";
@@ -45,7 +44,6 @@ void SetWindowPosition(int x, int y);
 void SetWindowSize(int width, int height);
 void GetWindowSize(int* width, int* height);
 bool WindowHasFocus();
-uint32_t WindowId();  // the native window id (X11), 0 when unknown
 
 // The usable part of the display the window is on (without panels).
 bool GetWorkArea(int* x, int* y, int* width, int* height);
@@ -56,7 +54,6 @@ void LeaveFullScreen();
 
 void SwapBuffers();
 void* GLProcAddress(const char* name);
-int GLMultisampleCount();
 
 // Shows or removes the system pointer over the window.
 void SetPointerVisible(bool visible);

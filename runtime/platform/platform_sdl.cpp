@@ -1,7 +1,6 @@
 // SDL2 backend of the platform layer: window, GL context, events, keyboard
 // state, clocks and message boxes.
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,13 +158,6 @@ bool VideoInit(std::string* error) {
   return true;
 }
 
-void VideoQuit() {
-  DestroyWindow();
-  DestroyGLContext();
-  if (g_video_up) SDL_Quit();
-  g_video_up = false;
-}
-
 bool CreateGLWindow(const WindowRequest& request, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -251,17 +243,6 @@ bool WindowHasFocus() {
   return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
-uint32_t WindowId() {
-  if (!g_window) return 0;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(g_window, &info)) return 0;
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (info.subsystem == SDL_SYSWM_X11) return static_cast<uint32_t>(info.info.x11.window);
-#endif
-  return 0;
-}
-
 bool GetWorkArea(int* x, int* y, int* width, int* height) {
   int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
   if (display < 0) display = 0;
@@ -314,12 +295,6 @@ void SwapBuffers() {
 }
 
 void* GLProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
-
-int GLMultisampleCount() {
-  int samples = 0;
-  if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples) != 0) return 0;
-  return samples;
-}
 
 void SetPointerVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
