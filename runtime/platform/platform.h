@@ -30,12 +30,10 @@ struct WindowRequest {
 // window, so textures survive a re-creation.
 bool CreateGLWindow(const WindowRequest& request, std::string* error);
 void DestroyWindow();
-bool HasWindow();
-// Destroys the GL context as well; only the end path does this.
+// Destroys the GL context; only the end path does this (after the window).
 void DestroyGLContext();
 
 void SetWindowTitle(const char* title);
-std::string WindowTitle();
 void ShowWindow();
 void HideWindow();
 void RaiseWindow();

@@ -208,13 +208,9 @@ void DestroyGLContext() {
   g_context = nullptr;
 }
 
-bool HasWindow() { return g_window != nullptr; }
-
 void SetWindowTitle(const char* title) {
   if (g_window) SDL_SetWindowTitle(g_window, title ? title : "");
 }
-
-std::string WindowTitle() { return g_window ? SDL_GetWindowTitle(g_window) : ""; }
 
 void ShowWindow() {
   if (g_window) SDL_ShowWindow(g_window);
