@@ -123,17 +123,7 @@ void MakeDefaultFont(int32_t n) {
       }
     }
   }
-  const int32_t slot = FontSlot(static_cast<uint32_t>(n));
-  r->sprites.Free(slot);
-  SpriteSlot& s = r->sprites[slot];
-  GLuint texture = 0;
-  if (!CreateTexture(picture, 0, 0, 128, 64, &texture, nullptr, false, true)) return;
-  s.texture = texture;
-  s.texWidth = 128;
-  s.texHeight = 64;
-  s.width = 128;
-  s.height = 64;
-  s.uMax = s.vMax = 1.0f;
+  if (!FillSlot(FontSlot(static_cast<uint32_t>(n)), picture, false)) return;
   for (int k = 0; k < 256; ++k) {
     GlyphMetrics& m = g_metrics[n][k];
     m.left = 0;
@@ -167,29 +157,10 @@ void LoadFont(const char* name, int32_t n) {
       !bytes.empty() &&
       (DecodeBmp(bytes.data(), bytes.size(), r->font_colour_key, &picture) ||
        DecodePng(bytes.data(), bytes.size(), r->font_colour_key, &picture, resolved.c_str()));
-  if (decoded && picture.width >= 16 && picture.height >= 8) {
-    const int32_t slot = FontSlot(font);
-    r->sprites.Free(slot);
-    SpriteSlot& s = r->sprites[slot];
-    GLuint texture = 0;
-    if (CreateTexture(picture, 0, 0, picture.width, picture.height, &texture, nullptr, false,
-                      true)) {
-      s.texture = texture;
-      GLint tw = 0, th = 0;
-      glBindTexture(GL_TEXTURE_2D, texture);
-      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
-      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
-      glBindTexture(GL_TEXTURE_2D, 0);
-      r->current_texture_slot = -1;
-      s.texWidth = static_cast<int16_t>(tw);
-      s.texHeight = static_cast<int16_t>(th);
-      s.width = static_cast<int16_t>(picture.width);
-      s.height = static_cast<int16_t>(picture.height);
-      s.uMax = static_cast<float>(picture.width) / static_cast<float>(tw);
-      s.vMax = static_cast<float>(picture.height) / static_cast<float>(th);
-      MeasureFont(picture, tw, g_metrics[font]);
-      return;
-    }
+  if (decoded && picture.width >= 16 && picture.height >= 8 &&
+      FillSlot(FontSlot(font), picture, false)) {
+    MeasureFont(picture, r->sprites[FontSlot(font)].texWidth, g_metrics[font]);
+    return;
   }
   SetStatus(kStatusNoSuchFile);
   MakeDefaultFont(static_cast<int32_t>(font));
