@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "screenshot.h"
 
 namespace qbx::test {
 namespace {
@@ -29,29 +28,6 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 2;
   }
   return out;
-}
-
-struct Screenshot {
-  int w = 0, h = 0;
-  std::string rgb;
-  // Colour at window (x, y); the window sits at (192, 144) on the screen.
-  int Channel(int x, int y, int c) const {
-    return static_cast<unsigned char>(rgb[(static_cast<size_t>(y + 144) * w + x + 192) * 3 + c]);
-  }
-};
-
-Screenshot Grab(const std::string& dir) {
-  const std::string path = dir + "/shot.ppm";
-  Shell("ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i \"$DISPLAY\" -frames:v 1 "
-        "-vcodec ppm -f image2 " + path);
-  std::istringstream in(ReadFile(path));
-  std::string magic;
-  int maxval = 0;
-  Screenshot s;
-  in >> magic >> s.w >> s.h >> maxval;
-  in.get();
-  s.rgb.assign(std::istreambuf_iterator<char>(in), {});
-  return s;
 }
 
 // A picture decoded with libpng itself, as RGBA rows.
@@ -111,7 +87,7 @@ TEST(Zandrel, EditsSavesLoadsAndCreatesLevels) {
 
   // The first frame shows the demo level: row 12 holds "2" tiles, drawn one
   // tile left of their column, so column 2 sits at x 25..49, y 300..324.
-  Screenshot first = Grab(e.dir.path());
+  Screenshot first = GrabScreen(e.dir.path());
   ASSERT_EQ(first.w, 1024);
   int pw = 0, ph = 0;
   std::vector<uint8_t> plate = ReadPng(kData + "/images/stoneplate.png", &pw, &ph);
@@ -176,7 +152,7 @@ TEST(Zandrel, EditsSavesLoadsAndCreatesLevels) {
   SleepSeconds(0.3);
   Shell("xdotool key --delay 30 BackSpace BackSpace BackSpace BackSpace BackSpace");
   e.Type("nothere");
-  Screenshot message = Grab(e.dir.path());
+  Screenshot message = GrabScreen(e.dir.path());
   int lit = 0;
   for (int yy = 469; yy < 477; ++yy)
     for (int xx = 150; xx < 450; ++xx)
