@@ -1,6 +1,7 @@
 // Frame loop (see frame_loop.h).
 #include "frame/frame_loop.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/status.h"
@@ -65,6 +66,14 @@ void HandleMessage(const platform::Event& e) {
 }
 
 bool QuitKeyDown() { return KeyState(129) || KeyState(1); }
+
+// Key presses are counted as they arrive (platform::KeyPressCount), the
+// way a buffered keyboard device queues them: discarding the queued presses
+// means taking the count once the system's waiting input is in.
+uint32_t DiscardKeyPresses() {
+  platform::PumpInput();
+  return platform::KeyPressCount();
+}
 
 class RealFrameSlot : public FrameSlotHooks {
  public:
@@ -183,42 +192,31 @@ void ShowScreen() {
 
 void WaitKey() {
   OpenGLDizevide* r = Renderer();
-  auto is_key = [](const platform::Event& e) { return e.type == platform::EventType::kKeyDown; };
-  auto drain_keys = [&] {
-    platform::Event e;
-    while (platform::PeekEvent(&e) && (is_key(e) || e.type == platform::EventType::kKeyUp ||
-                                       e.type == platform::EventType::kText)) {
-      platform::PollEvent(&e);
-      HandleMessage(e);
-    }
-  };
-  drain_keys();
-  for (;;) {
-    platform::Event e;
-    bool got_key = false;
-    while (platform::PollEvent(&e)) {
-      HandleMessage(e);
-      if (is_key(e) && !e.repeat) got_key = true;
-    }
-    if (got_key) break;
+  const uint32_t before = DiscardKeyPresses();
+  while (platform::KeyPressCount() == before) {
     if (!PumpMessages(r, LookUpMessageCallback())) EndOrderly();
     PauseWait();
   }
-  drain_keys();
+  DiscardKeyPresses();
 }
 
 void WaitMouse() {
   InputState* input = Input();
   if (!input) return;
-  // Reading the mouse device takes its state from the system without running
-  // the window procedure, as the wait is meant to.
-  auto any_button = [&] {
+  // Reading the mouse takes its state from the system without running the
+  // window procedure, as the wait is meant to.
+  auto held = [&] {
+    platform::PumpInput();
     input->ReadMouse(true);
-    return input->Mouse().buttons != 0;
+    return input->Mouse().held != 0;
   };
-  while (any_button()) platform::SleepMs(1);
-  while (!any_button()) PauseWait();
-  while (any_button()) platform::SleepMs(1);
+  // A button still held from before the wait is not the click waited for;
+  // any press from here on is, however short.
+  platform::PumpInput();
+  const uint32_t before = platform::ButtonPressCount();
+  while (held()) platform::SleepMs(1);
+  while (platform::ButtonPressCount() == before) PauseWait();
+  while (held()) platform::SleepMs(1);
 }
 
 }  // namespace qbx

@@ -23,7 +23,9 @@ void InputPrompt(StrValue& text, double x, double y, int32_t proportional) {
   int idle = 0;
   bool cursor = false;
   for (;;) {
-    if (InputState* input = Input()) input->Update();
+    // Read again, not refreshed: a quit key pressed since the frame began
+    // must still be down when ShowScreen looks.
+    if (InputState* input = Input()) input->ReadAgain();
     std::string typed = InKey();
     const unsigned char c = typed.empty() ? 0 : static_cast<unsigned char>(typed[0]);
     if (c == 0) {

@@ -6,8 +6,11 @@
 
 namespace qbx {
 
-// 1 while the key with this DIK code (mod 256) is down.
+// 1 while the key with this DIK code (mod 256) is down; a key that went down
+// since the frame began also reads 1 until the next frame, even when it is
+// already up again. The mouse buttons below read the same way.
 int KeyState(int code);
+// Reads the keyboard again within the frame (ShowScreen does it anyway).
 void RefreshKeyboard();
 
 struct MouseReading {

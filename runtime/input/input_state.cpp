@@ -35,15 +35,24 @@ void InputState::Init(bool hide_mouse) {
 }
 
 void InputState::RefreshKeyboard() {
+  platform::TakeKeyPresses(key_presses);
   if (platform::WindowHasFocus()) {
     platform::ReadKeyboard(keys);
+    for (int k = 0; k < 256; ++k) keys[k] |= key_presses[k];
   } else {
     std::memset(keys, 0, sizeof keys);
+    std::memset(key_presses, 0, sizeof key_presses);
   }
 }
 
 void InputState::Update() {
   key_queries = 0;
+  std::memset(key_presses, 0, sizeof key_presses);
+  button_presses = 0;
+  ReadAgain();
+}
+
+void InputState::ReadAgain() {
   RefreshKeyboard();
   int keep = current_mouse;
   for (current_mouse = 0; current_mouse < mouse_count; ++current_mouse) ReadMouse(true);

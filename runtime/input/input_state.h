@@ -1,8 +1,10 @@
 // Input state: the keyboard buffer in DIK scan-code numbering, the mouse
-// record, the joysticks and the queue of typed characters. Every reading is
-// a poll of state that the frame loop refreshes; only the character queue is
-// fed by events (from the message pump). Devices come from the platform
-// layer; a missing device simply reads as idle.
+// record, the joysticks and the queue of typed characters. Readings are
+// polls of state that the frame loop refreshes; the character queue is fed
+// by events (from the message pump). A key or button that went down since
+// the frame's refresh reads as down until the next one, even when it is
+// already up again, so a tap shorter than a frame is seen once. Devices
+// come from the platform layer; a missing device simply reads as idle.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +16,16 @@ struct MouseRecord {
   int x = 0, y = 0;          // position (physical pixels)
   int mark_x = 0, mark_y = 0;  // position at the last consuming read
   int wheel = 0;             // wheel steps since the last consuming read
-  int buttons = 0;           // bit 0 left, 1 right, 2 middle
+  int buttons = 0;           // bit 0 left, 1 right, 2 middle: held or pressed this frame
+  int held = 0;              // the buttons down at the last read
   int move_x = 0, move_y = 0;  // movement since the mark, from the last read
 };
 
 class InputState {
  public:
-  uint8_t keys[256] = {};
+  uint8_t keys[256] = {};         // what KeyState reads: held | key_presses
+  uint8_t key_presses[256] = {};  // went down since the frame's refresh
+  int button_presses = 0;         // the same for the mouse buttons
   int key_queries = 0;
   MouseRecord mice[1];
   int mouse_count = 1;
@@ -32,10 +37,14 @@ class InputState {
   // Binds the devices; hide_mouse makes the mouse a device and removes the
   // system pointer at the end of start-up.
   void Init(bool hide_mouse);
-  // Refreshes the keyboard buffer while the program's window is active.
+  // Reads the keyboard again while the program's window is active; the
+  // presses of this frame stay.
   void RefreshKeyboard();
-  // What each frame does: keyboard refresh and one read of every mouse.
+  // What each frame does: forgets the last frame's presses, refreshes the
+  // keyboard and reads every mouse once.
   void Update();
+  // Reads the keyboard and every mouse again within the frame.
+  void ReadAgain();
   void ReadMouse(bool consume);
   MouseRecord& Mouse() { return mice[current_mouse]; }
   // Hands a typed byte to the queue (control bytes other than 8, 9, 10 and

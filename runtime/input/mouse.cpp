@@ -26,13 +26,16 @@ void InputState::ReadMouse(bool consume) {
   int x = m.x, y = m.y, step = 0;
   if (mouse_device && platform::RelativeMouse()) {
     int dx = 0, dy = 0, dz = 0;
-    platform::ReadMouseDevice(&dx, &dy, &dz, &m.buttons);
+    platform::ReadMouseDevice(&dx, &dy, &dz, &m.held);
     step = dz > 0 ? 1 : (dz < 0 ? -1 : 0);
     x += dx;
     y += dy;
   } else {
-    platform::ReadPointer(&x, &y, &m.buttons);
+    platform::ReadPointer(&x, &y, &m.held);
   }
+  // Taken after the device read, which may have brought in new events.
+  button_presses |= platform::TakeButtonPresses();
+  m.buttons = m.held | button_presses;
   int w = 0, h = 0;
   WindowSize(&w, &h);
   x = std::clamp(x, 0, std::max(w, 0));

@@ -92,8 +92,26 @@ bool PollEvent(Event* event);
 // Looks at the next waiting event without taking it.
 bool PeekEvent(Event* event);
 
+// Takes the system's waiting input into the event queue without handling
+// any event: held keys, buttons and the press records below are brought up
+// to date.
+void PumpInput();
+
 // 256 bytes indexed by DIK scan code, bit 7 set while the key is down.
 void ReadKeyboard(uint8_t state[256]);
+
+// Presses are recorded the moment they reach the program, so a key or
+// button that goes down and up again between two reads is not lost.
+// Sets bit 7 of pressed[k] for every key k that went down since the last
+// call (other bits and bytes stay) and forgets those presses.
+void TakeKeyPresses(uint8_t pressed[256]);
+// Buttons (bit 0 left, 1 right, 2 middle) that went down since the last
+// call; forgets them.
+int TakeButtonPresses();
+// Running counts of key presses (auto-repeat left out) and of button
+// presses; they only grow, so a wait compares them with an earlier value.
+uint32_t KeyPressCount();
+uint32_t ButtonPressCount();
 
 // Pointer position in window pixels and buttons (bit 0 left, 1 right,
 // 2 middle), as of the last event pump.

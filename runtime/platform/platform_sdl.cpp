@@ -154,6 +154,7 @@ bool VideoInit(std::string* error) {
     SDL_Quit();
     return false;
   }
+  sdl::WatchPresses();
   g_video_up = true;
   return true;
 }
@@ -316,6 +317,8 @@ bool PeekEvent(Event* event) {
   }
   return false;
 }
+
+void PumpInput() { SDL_PumpEvents(); }
 
 void ReadKeyboard(uint8_t state[256]) {
   int count = 0;

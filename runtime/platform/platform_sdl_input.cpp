@@ -1,10 +1,12 @@
-// SDL2 backend of the platform layer, input half: the mouse as a device
-// (relative movement, wheel), characters of keys in the current layout, and
-// joysticks with hot-plugging and rumble.
+// SDL2 backend of the platform layer, input half: the records of key and
+// button presses, the mouse as a device (relative movement, wheel),
+// characters of keys in the current layout, and joysticks with
+// hot-plugging and rumble.
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <string>
 
@@ -17,6 +19,39 @@ namespace {
 
 int g_wheel_steps = 0;
 bool g_relative = false;
+
+// Press records, written by an event watch: SDL calls it as each event
+// enters its queue, at the moment the held-key and button states change,
+// whoever takes the event out of the queue later. Atomic because SDL may
+// queue events from other threads on some systems.
+std::atomic<uint64_t> g_key_presses[4];  // one bit per DIK code
+std::atomic<int> g_button_presses{0};
+std::atomic<uint32_t> g_key_press_count{0};
+std::atomic<uint32_t> g_button_press_count{0};
+bool g_watching = false;
+
+int ButtonBit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+int NotePress(void*, SDL_Event* e) {
+  if (e->type == SDL_KEYDOWN && !e->key.repeat) {
+    const int dik = DikFromSdl(e->key.keysym.scancode);
+    if (dik > 0) g_key_presses[dik / 64].fetch_or(uint64_t{1} << (dik % 64));
+    g_key_press_count.fetch_add(1);
+  } else if (e->type == SDL_MOUSEBUTTONDOWN) {
+    if (const int bit = ButtonBit(e->button.button)) {
+      g_button_presses.fetch_or(bit);
+      g_button_press_count.fetch_add(1);
+    }
+  }
+  return 1;
+}
 
 constexpr int kMaxJoysticks = 10;
 struct Joystick {
@@ -101,7 +136,26 @@ void NoteInputEvent(const SDL_Event& e) {
       break;
   }
 }
+
+void WatchPresses() {
+  if (g_watching) return;
+  SDL_AddEventWatch(NotePress, nullptr);
+  g_watching = true;
+}
 }  // namespace sdl
+
+void TakeKeyPresses(uint8_t pressed[256]) {
+  for (int word = 0; word < 4; ++word) {
+    const uint64_t bits = g_key_presses[word].exchange(0);
+    for (int b = 0; b < 64; ++b) {
+      if (bits & (uint64_t{1} << b)) pressed[word * 64 + b] |= 0x80;
+    }
+  }
+}
+
+int TakeButtonPresses() { return g_button_presses.exchange(0); }
+uint32_t KeyPressCount() { return g_key_press_count.load(); }
+uint32_t ButtonPressCount() { return g_button_press_count.load(); }
 
 void SetRelativeMouse(bool on) {
   g_relative = on;

@@ -12,4 +12,8 @@ SDL_Window* Window();
 // Device bookkeeping done while events are taken from the queue.
 void NoteInputEvent(const SDL_Event& event);
 
+// Starts recording key and button presses as SDL receives them (once the
+// event system is up).
+void WatchPresses();
+
 }  // namespace qbx::platform::sdl

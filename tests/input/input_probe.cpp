@@ -5,6 +5,10 @@
 //   mouse     "mouse X Y L R" on change and "axis2 N" for the wheel
 //   joystick  attaches a virtual joystick and prints the Joy* readings
 //   prompt    a red square, then text and number prompts; prints each result
+//   taps      "down K L A B" for each frame in which KeyState(30), the left
+//             button of MouseState, MouseAxis(3) or AnyMouseButton reads 1
+//   wait      WaitKey twice, then WaitMouse twice, "wait..." before and
+//             "...done" after each
 // QBX_PROBE_SHOW_MOUSE=1 runs it with the system pointer shown.
 #include <SDL.h>
 
@@ -89,6 +93,34 @@ void Mouse() {
   }
 }
 
+void Taps() {
+  for (;;) {
+    qbx::ShowScreen();
+    NoteFocus();
+    int key = qbx::KeyState(30);
+    int left = qbx::MouseState().left;
+    int axis = qbx::MouseAxis(3);
+    int any = qbx::AnyMouseButton();
+    if (key || left || axis || any) Say("down %d %d %d %d\n", key, left, axis, any);
+  }
+}
+
+void Wait() {
+  while (!SDL_GetKeyboardFocus()) qbx::ShowScreen();
+  Say("focused\n");
+  for (int i = 1; i <= 2; ++i) {
+    Say("waitkey %d\n", i);
+    qbx::WaitKey();
+    Say("waitkey %d done\n", i);
+  }
+  for (int i = 1; i <= 2; ++i) {
+    Say("waitmouse %d\n", i);
+    qbx::WaitMouse();
+    Say("waitmouse %d done\n", i);
+  }
+  qbx::EndProgram();
+}
+
 int Rumble(void*, Uint16 low, Uint16 high) {
   Say("rumble %u %u\n", low, high);
   return 0;
@@ -171,6 +203,8 @@ void AppMain() {
   if (args == "mouse") Mouse();
   if (args == "joystick") Joystick();
   if (args == "prompt") Prompt();
+  if (args == "taps") Taps();
+  if (args == "wait") Wait();
 }
 
 int main(int argc, char** argv) { qbx::RunProgram(argc, argv, AppMain, ProbeSettings); }

@@ -17,12 +17,12 @@ struct Probe {
   unsigned long window = 0;
   Probe(const std::string& scenario, const std::vector<std::string>& env = {})
       : child({kProbe, scenario}, tmp.path(), "/", env) {}
-  void Focus() {
+  void Focus(double settle = 0.2) {
     window = FindWindow(child.pid(), 20);
     ASSERT_NE(window, 0u) << child.Stderr();
     Shell("xdotool windowfocus --sync " + std::to_string(window));
     ASSERT_TRUE(Saw("focused", 10)) << child.Stdout();
-    SleepSeconds(0.2);
+    SleepSeconds(settle);
   }
   bool Saw(const std::string& line, double seconds = 5) {
     return child.WaitForOutput(line + "\n", seconds);
@@ -65,6 +65,86 @@ TEST(Keyboard, AtMostSixteenCharactersWait) {
   p.Xdo("type --delay 5 abcdefghijklmnopqrst");  // 20 characters
   EXPECT_TRUE(p.Saw("waiting 16", 10)) << p.child.Stdout();
 }
+
+// Lines of out that are exactly line.
+int CountLines(const std::string& out, const std::string& line) {
+  int n = 0;
+  for (size_t at = out.find(line + "\n"); at != std::string::npos;
+       at = out.find(line + "\n", at + 1))
+    n += at == 0 || out[at - 1] == '\n';
+  return n;
+}
+
+TEST(Taps, KeyOrButtonTappedBetweenFramesReadsDownInExactlyOneFrame) {
+  Probe p("taps");
+  p.Focus();
+  // Without a delay xdotool sends each press and its release together: both
+  // land between two frames.
+  for (int i = 0; i < 3; ++i) {
+    p.Xdo("key --delay 0 a");
+    SleepSeconds(0.1);
+  }
+  for (int i = 0; i < 3; ++i) {
+    p.Xdo("click --delay 0 1");
+    SleepSeconds(0.1);
+  }
+  std::string out;
+  WaitUntil([&] {
+    out = p.child.Stdout();
+    return CountLines(out, "down 1 0 0 0") + CountLines(out, "down 0 1 1 1") >= 6;
+  }, 5);
+  SleepSeconds(0.3);  // and no more come
+  out = p.child.Stdout();
+  EXPECT_EQ(CountLines(out, "down 1 0 0 0"), 3) << out;
+  EXPECT_EQ(CountLines(out, "down 0 1 1 1"), 3) << out;
+  size_t lines = 0;
+  for (size_t at = out.find("down "); at != std::string::npos; at = out.find("down ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 6u) << out;
+}
+
+TEST(Taps, AnInstantEscapeEndsTheProgramEveryTime) {
+  for (int i = 0; i < 20; ++i) {
+    Probe p("taps");
+    p.Focus(0);  // the key goes to the window once it reports the focus
+    p.Xdo("key --delay 0 Escape");
+    ASSERT_EQ(p.child.Wait(5), 0) << "try " << i + 1;
+  }
+}
+
+// The mouse is read as a device with the pointer hidden, and as the system
+// pointer with it shown.
+class Wait : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Wait, WaitKeyAndWaitMouseEndOnAHeldPressAndOnAnInstantTap) {
+  Probe p("wait", GetParam() ? std::vector<std::string>{"QBX_PROBE_SHOW_MOUSE=1"}
+                             : std::vector<std::string>{});
+  p.Focus();
+  struct Round {
+    std::string wait;   // the probe's name for the wait
+    const char* other;  // input of the other device, which must not end it
+    const char* held;   // a 100 ms press
+    const char* tap;    // an instant press and release
+  } rounds[] = {
+      {"waitkey", "click 1", "keydown a sleep 0.1 keyup a", "key --delay 0 a"},
+      {"waitmouse", "key b", "mousedown 1 sleep 0.1 mouseup 1", "click --delay 0 1"},
+  };
+  for (const Round& r : rounds) {
+    ASSERT_TRUE(p.Saw(r.wait + " 1"));
+    p.Xdo(r.other);
+    SleepSeconds(0.3);
+    EXPECT_EQ(p.child.Stdout().find(r.wait + " 1 done"), std::string::npos) << r.other;
+    p.Xdo(r.held);
+    EXPECT_TRUE(p.Saw(r.wait + " 1 done")) << p.child.Stdout();
+    ASSERT_TRUE(p.Saw(r.wait + " 2"));
+    p.Xdo(r.tap);
+    EXPECT_TRUE(p.Saw(r.wait + " 2 done")) << p.child.Stdout();
+  }
+  EXPECT_EQ(p.child.Wait(10), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointer, Wait, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Shown" : "Hidden"; });
 
 TEST(Mouse, RelativeMovesAndButtonsAreClampedToTheWindow) {
   Probe p("mouse");
