@@ -20,6 +20,7 @@ void BackgroundImage::Release() {
   }
   columns = rows = 0;
   tile_size = 0;
+  grabbed = false;
 }
 
 bool BackgroundImage::TileFrom(const ImageBuffer& image, int size) {
@@ -57,6 +58,20 @@ void BackgroundImage::Draw() const {
   gl.Disable(GL_ALPHA_TEST);
   BindSpriteSlot(-1);  // second unit off, nothing bound
   gl.Enable(GL_TEXTURE_2D);
+  // A grab goes back over the whole window, unturned, whatever viewport and
+  // orientation are set. An offscreen screen is upright already.
+  const bool unturned = grabbed && !r->BoundScreen();
+  if (unturned) {
+    glPushAttrib(GL_VIEWPORT_BIT);
+    glViewport(0, 0, r->width, r->height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, r->width, r->height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+  }
   const float t = tile_size;
   for (int c = 0; c < columns; ++c) {
     for (int row = 0; row < rows; ++row) {
@@ -77,6 +92,13 @@ void BackgroundImage::Draw() const {
       glVertex2f(x, y);
       glEnd();
     }
+  }
+  if (unturned) {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   r->current_texture_slot = -1;

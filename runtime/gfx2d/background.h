@@ -2,7 +2,9 @@
 // T = min(largest texture, 512) pixels) that is drawn instead of clearing
 // the screen. The renderer keeps 8 of them: image 0 is drawn behind every
 // frame, the others hold grabbed screens (the text prompt keeps its frozen
-// picture in image 3).
+// picture in image 3). A loaded picture is drawn on the logical screen and
+// turns with it; a grabbed one holds the window's pixels as they were and
+// goes back exactly where it came from.
 #pragma once
 
 #include <GL/gl.h>
@@ -21,6 +23,7 @@ struct BackgroundImage {
   int16_t tile_size = 0;
   uint8_t columns = 0;
   uint8_t rows = 0;
+  bool grabbed = false;  // tiles of the physical window, not of a picture
 
   bool Empty() const { return columns == 0 || rows == 0; }
   // Deletes the tiles' textures and empties the grid.
@@ -28,7 +31,8 @@ struct BackgroundImage {
   // Cuts image into tiles of the given size; false when a tile cannot be
   // made (the tiles made before it stay).
   bool TileFrom(const ImageBuffer& image, int tile_size);
-  // Draws the tiles from the top-left corner of the screen, opaque.
+  // Draws the tiles from the top-left corner of the screen (the window's
+  // own corner for a grab), opaque.
   void Draw() const;
 };
 

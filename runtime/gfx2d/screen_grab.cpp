@@ -1,4 +1,6 @@
-// Screen grabs into background images (see screen_grab.h).
+// Screen grabs into background images (see screen_grab.h). The tiles hold
+// the window's pixels as they are, whatever the orientation; drawing them
+// back unturned (background.cpp) puts every pixel where it was.
 #include "gfx2d/screen_grab.h"
 
 #include <GL/gl.h>
@@ -22,6 +24,7 @@ void GrabBackground(int n) {
   BackgroundImage& b = r->backgrounds[n];
   if (b.tile_size != t) b.Release();
   b.tile_size = static_cast<int16_t>(t);
+  b.grabbed = true;
   // Tiles are drawn as whole T x T squares; the parts a grab does not cover
   // start out black and transparent instead of whatever memory held.
   std::unique_ptr<uint8_t[]> zeros;

@@ -9,6 +9,8 @@
 //             button of MouseState, MouseAxis(3) or AnyMouseButton reads 1
 //   wait      WaitKey twice, then WaitMouse twice, "wait..." before and
 //             "...done" after each
+//   turned O  under orientation O: a picture, WaitKey, then a text prompt
+//             over the same picture
 // QBX_PROBE_SHOW_MOUSE=1 runs it with the system pointer shown.
 #include <SDL.h>
 
@@ -121,6 +123,31 @@ void Wait() {
   qbx::EndProgram();
 }
 
+// Squares of different colours and sizes, none symmetric to another under a
+// turn, on a cleared screen; one at logical (100, 200).
+void DrawTurnedPicture() {
+  qbx::ClearScreen(0x202020);
+  qbx::DrawRect(100, 200, 30, 30, 0x0000FF);
+  qbx::DrawRect(0, 0, 50, 20, 0x00FF00);
+  qbx::DrawRect(300, 10, 7, 90, 0xFF8000);
+  qbx::DrawLine(0, 300, 200, 400, 0xFFFFFF);
+}
+
+void Turned(int orientation) {
+  while (!SDL_GetKeyboardFocus()) qbx::ShowScreen();
+  qbx::SetOrientation(orientation);
+  DrawTurnedPicture();
+  qbx::ShowScreen();
+  Say("picture\n");
+  qbx::WaitKey();
+  DrawTurnedPicture();
+  qbx::StrValue text;
+  Say("prompt\n");
+  qbx::InputPrompt(text, 200, 100, 0);
+  Say("done\n");
+  qbx::EndProgram();
+}
+
 int Rumble(void*, Uint16 low, Uint16 high) {
   Say("rumble %u %u\n", low, high);
   return 0;
@@ -205,6 +232,7 @@ void AppMain() {
   if (args == "prompt") Prompt();
   if (args == "taps") Taps();
   if (args == "wait") Wait();
+  if (args.rfind("turned ", 0) == 0) Turned(std::atoi(args.c_str() + 7));
 }
 
 int main(int argc, char** argv) { qbx::RunProgram(argc, argv, AppMain, ProbeSettings); }

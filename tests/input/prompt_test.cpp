@@ -54,5 +54,58 @@ TEST(Prompt, TypesOverTheFrozenPictureAndConvertsNumbers) {
   EXPECT_EQ(child.Wait(10), 0);
 }
 
+// Under a turned screen the prompt's frozen picture must stay where the
+// program drew it: the window during the prompt equals the window before it,
+// apart from the cell of the (empty) text and its cursor.
+struct TurnedCase {
+  int orientation;
+  int square_x, square_y;  // inside the square drawn at logical (100, 200)
+  int text_x, text_y;      // physical corner of 24 x 24 pixels round the text
+};
+
+class TurnedPrompt : public ::testing::TestWithParam<TurnedCase> {};
+
+TEST_P(TurnedPrompt, FrozenPictureStaysPixelForPixel) {
+  const TurnedCase& c = GetParam();
+  TempDir tmp;
+  Child child({kProbe, "turned", std::to_string(c.orientation)}, tmp.path(), "/");
+  unsigned long window = FindWindow(child.pid(), 20);
+  ASSERT_NE(window, 0u);
+  Shell("xdotool windowfocus --sync " + std::to_string(window));
+  ASSERT_TRUE(child.WaitForOutput("picture\n", 20)) << child.Stdout();
+  SleepSeconds(0.2);
+  Screenshot before = GrabScreen(tmp.path());
+  ASSERT_EQ(before.w, 1024) << child.Stderr();
+  ASSERT_EQ(before.Pixel(c.square_x, c.square_y), 0x0000FFu);
+
+  Shell("xdotool key Control_L");  // ends the probe's WaitKey without typing
+  ASSERT_TRUE(child.WaitForOutput("prompt\n", 10)) << child.Stdout();
+  SleepSeconds(0.2);
+  Screenshot during = GrabScreen(tmp.path());
+  ASSERT_EQ(during.w, 1024);
+  int differ = 0;
+  std::string first;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x >= c.text_x && x < c.text_x + 24 && y >= c.text_y && y < c.text_y + 24) continue;
+      if (before.Pixel(x, y) == during.Pixel(x, y)) continue;
+      if (!differ++) first = std::to_string(x) + ", " + std::to_string(y);
+    }
+  }
+  EXPECT_EQ(differ, 0) << "first at physical (" << first << ")";
+  Shell("xdotool key Return");
+  EXPECT_TRUE(child.WaitForOutput("done\n", 10)) << child.Stdout();
+  EXPECT_EQ(child.Wait(10), 0);
+}
+
+// Logical (x, y) is physical (639 - y, x) under orientation 1 and
+// (y, 479 - x) under 3; the text sits at logical (200, 100).
+INSTANTIATE_TEST_SUITE_P(Orientations, TurnedPrompt,
+                         ::testing::Values(TurnedCase{1, 424, 115, 520, 196},
+                                           TurnedCase{3, 215, 364, 96, 260}),
+                         [](const auto& info) {
+                           return "Orientation" + std::to_string(info.param.orientation);
+                         });
+
 }  // namespace
 }  // namespace qbx::test
