@@ -361,17 +361,42 @@ TEST(PngReader, EveryTruncationIsRefused) {
   }
 }
 
-TEST(PngReader, HugeDeclaredSizeIsRefusedBeforeAllocating) {
-  auto bytes = ReadAll(kData + "png/basn0g08.png");
-  // IHDR width and height at bytes 16..23; fix the CRC so only the size is wrong.
-  const uint8_t big[8] = {0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};  // 65536 x 65536
-  std::memcpy(bytes.data() + 16, big, 8);
+// IHDR width and height (bytes 16..23) replaced, with the CRC fixed so
+// only the size is wrong.
+std::vector<uint8_t> WithPngSize(std::vector<uint8_t> bytes, uint32_t w, uint32_t h) {
+  const uint8_t size[8] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                           uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+  std::memcpy(bytes.data() + 16, size, 8);
   const uint32_t crc = static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17));
   const uint8_t c[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
   std::memcpy(bytes.data() + 29, c, 4);
-  ImageBuffer im;
-  EXPECT_FALSE(DecodePng(bytes.data(), bytes.size(), kKey, &im, "big"));
-  EXPECT_EQ(im.capacity, 0);
+  return bytes;
+}
+
+// A single-colour grey picture at any bit depth, as a PNG made by libpng
+// at its best compression.
+std::vector<uint8_t> FlatGreyPng(uint32_t w, uint32_t h, int depth, int interlace) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), data, data + n);
+      },
+      nullptr);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, w, h, depth, PNG_COLOR_TYPE_GRAY, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row((w * depth + 7) / 8, 0xFF);
+  for (int pass = png_set_interlace_handling(png); pass > 0; --pass) {
+    for (uint32_t y = 0; y < h; ++y) png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 // ---- JPEG -----------------------------------------------------------------
@@ -615,6 +640,9 @@ TEST(DeclaredSize, RefusedBeforeAllocatingWhenTheDataCouldNeverFillIt) {
       {"baseline JPEG", gray},
       {"progressive JPEG",
        WithJpegSize(ReadAll(kData + "jpeg/jpg-progressive.jpg"), 16384, 4096)},
+      {"PNG", WithPngSize(ReadAll(kData + "png/basn0g08.png"), 8192, 8192)},
+      {"interlaced PNG", WithPngSize(ReadAll(kData + "png/basi2c08.png"), 8192, 8192)},
+      {"PNG beyond the size limit", WithPngSize(ReadAll(kData + "png/basn0g08.png"), 65536, 65536)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -633,6 +661,8 @@ TEST(DeclaredSize, RefusedBeforeAllocatingWhenTheDataCouldNeverFillIt) {
 TEST(DeclaredSize, PicturesThatReallyCompressThatWellLoad) {
   struct Case { const char* name; std::vector<uint8_t> bytes; int32_t w, h; uint8_t grey; };
   const Case cases[] = {
+      {"1-bit PNG", FlatGreyPng(16384, 4096, 1, PNG_INTERLACE_NONE), 16384, 4096, 255},
+      {"interlaced 8-bit PNG", FlatGreyPng(2048, 2048, 8, PNG_INTERLACE_ADAM7), 2048, 2048, 255},
       // Arithmetic coding spends a tiny fraction of a bit on a flat block.
       {"arithmetic JPEG", FlatJpeg(4096, 2048, {100}, true), 4096, 2048, 100},
   };
@@ -646,6 +676,21 @@ TEST(DeclaredSize, PicturesThatReallyCompressThatWellLoad) {
       EXPECT_EQ(Pixel(im, c.w - 1, y), (Px{c.grey, c.grey, c.grey, 255}));
     }
   }
+}
+
+// The rows go straight into the picture: decoding a flat RGB picture
+// (deflate near its best ratio) needs about the picture and no more.
+TEST(PngReader, DecodesWithoutASecondCopyOfThePicture) {
+  constexpr int kW = 2048, kH = 1024;
+  const auto png = WritePng(std::vector<uint8_t>(size_t(kW) * kH * 3, 77), kW, kH, PNG_FORMAT_RGB);
+  const double picture_mb = kW * kH * 4 / 1048576.0;
+  const ChildRun run = RunInChild([&] {
+    ImageBuffer im;
+    return DecodePng(png.data(), png.size(), kKey, &im, "flat") && Pixel(im, kW - 1, kH - 1) == Px{77, 77, 77, 255};
+  });
+  EXPECT_TRUE(run.ok);
+  EXPECT_GE(run.peak_mb, picture_mb);
+  EXPECT_LT(run.peak_mb, picture_mb * 1.25);
 }
 
 // ---- by content -----------------------------------------------------------
