@@ -3,7 +3,10 @@
 // depth and header form, and damaged or hostile files that must be refused.
 // No display needed, so these also run under the sanitizers.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -357,17 +361,42 @@ TEST(PngReader, EveryTruncationIsRefused) {
   }
 }
 
-TEST(PngReader, HugeDeclaredSizeIsRefusedBeforeAllocating) {
-  auto bytes = ReadAll(kData + "png/basn0g08.png");
-  // IHDR width and height at bytes 16..23; fix the CRC so only the size is wrong.
-  const uint8_t big[8] = {0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};  // 65536 x 65536
-  std::memcpy(bytes.data() + 16, big, 8);
+// IHDR width and height (bytes 16..23) replaced, with the CRC fixed so
+// only the size is wrong.
+std::vector<uint8_t> WithPngSize(std::vector<uint8_t> bytes, uint32_t w, uint32_t h) {
+  const uint8_t size[8] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                           uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+  std::memcpy(bytes.data() + 16, size, 8);
   const uint32_t crc = static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17));
   const uint8_t c[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
   std::memcpy(bytes.data() + 29, c, 4);
-  ImageBuffer im;
-  EXPECT_FALSE(DecodePng(bytes.data(), bytes.size(), kKey, &im, "big"));
-  EXPECT_EQ(im.capacity, 0);
+  return bytes;
+}
+
+// A single-colour grey picture at any bit depth, as a PNG made by libpng
+// at its best compression.
+std::vector<uint8_t> FlatGreyPng(uint32_t w, uint32_t h, int depth, int interlace) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), data, data + n);
+      },
+      nullptr);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, w, h, depth, PNG_COLOR_TYPE_GRAY, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row((w * depth + 7) / 8, 0xFF);
+  for (int pass = png_set_interlace_handling(png); pass > 0; --pass) {
+    for (uint32_t y = 0; y < h; ++y) png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 // ---- JPEG -----------------------------------------------------------------
@@ -413,10 +442,16 @@ TEST(JpegReader, MatchesReferenceDecodes) {
     ASSERT_GE(MaxDiff(im, ref), 0);
     EXPECT_LT(MeanDiff(im, ref), 1.5);
   }
+  // The last four: restart markers; a blank picture coded at two bits a
+  // block, the least its data can take; and two that the library warns
+  // about though nothing is lost: stray bytes before the end marker, and a
+  // progressive file whose first scan is not the DC scan.
   struct Case { const char* name; int tolerance; double mean; };
   for (const Case& c : {Case{"jpg-gray", 3, 1}, Case{"jpg-cmyk-1", 3, 1},
                         Case{"jpg-progressive", 40, 5}, Case{"jpg-size-1x1", 3, 1},
-                        Case{"jpg-size-17x17", 40, 5}}) {
+                        Case{"jpg-size-17x17", 40, 5}, Case{"restarts", 3, 1},
+                        Case{"blank_800x280", 3, 1}, Case{"extraneous-data", 40, 5},
+                        Case{"progressive-missing-dc", 3, 1}}) {
     SCOPED_TRACE(c.name);
     ImageBuffer im, png;
     ASSERT_TRUE(DecodeFile(kData + "jpeg/" + c.name + ".jpg", &im));
@@ -449,7 +484,9 @@ TEST(JpegReader, RefusesTruncatedTwelveBitAndForeignData) {
   }
 }
 
-TEST(JpegReader, KeyColourStaysOpaque) {
+// A w x h JPEG of one colour (grey when it has one component), Huffman or
+// arithmetic coded.
+std::vector<uint8_t> FlatJpeg(int w, int h, std::vector<uint8_t> colour, bool arithmetic = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -457,29 +494,203 @@ TEST(JpegReader, KeyColourStaysOpaque) {
   unsigned char* out = nullptr;
   unsigned long out_size = 0;
   jpeg_mem_dest(&c, &out, &out_size);
-  c.image_width = 8;
-  c.image_height = 8;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = static_cast<int>(colour.size());
+  c.in_color_space = colour.size() == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 100, TRUE);
+  c.arith_code = arithmetic;
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> row;
-  for (int x = 0; x < 8; ++x) row.insert(row.end(), {255, 0, 128});
+  for (int x = 0; x < w; ++x) row.insert(row.end(), colour.begin(), colour.end());
   JSAMPROW rows[1] = {row.data()};
   while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, rows, 1);
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
-  const std::string path = testing::TempDir() + "key.jpg";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(out, 1, out_size, f);
-  std::fclose(f);
+  std::vector<uint8_t> bytes(out, out + out_size);
   std::free(out);
+  return bytes;
+}
+
+TEST(JpegReader, KeyColourStaysOpaque) {
+  const std::string path = testing::TempDir() + "key.jpg";
+  ASSERT_TRUE(WriteFile(path, FlatJpeg(8, 8, {255, 0, 128})));
   ImageBuffer im;
   ASSERT_TRUE(LoadImageFile(path.c_str(), kKey, &im));
   EXPECT_EQ(im.Row(4)[16 + 3], 255);
   EXPECT_NEAR(im.Row(4)[16], 255, 3);
   EXPECT_NEAR(im.Row(4)[16 + 2], 128, 3);
+}
+
+// The byte offset just past the first scan header, where coded data begins.
+size_t CodedDataStart(const std::vector<uint8_t>& jpeg) {
+  size_t p = 2;
+  while (p + 4 <= jpeg.size() && jpeg[p] == 0xFF) {
+    const size_t next = p + 2 + ((jpeg[p + 2] << 8) | jpeg[p + 3]);
+    if (jpeg[p + 1] == 0xDA) return next;
+    p = next;
+  }
+  return 0;
+}
+
+// Coded data the library would once fill in with grey or decode as zeros:
+// each must now fail the load, wherever in the scan the damage lies.
+TEST(JpegReader, RefusesDamagedCodedData) {
+  const auto orig = ReadAll(kData + "jpeg/testorig.jpg");
+  const size_t start = CodedDataStart(orig);
+  ASSERT_GT(start, 0u);
+
+  // Cut in the middle of the scan, the end marker put back.
+  std::vector<uint8_t> cut(orig.begin(), orig.begin() + 2900);
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  // Sixteen bytes of one-bits early in the scan (stuffed as FF 00): no
+  // Huffman code is made of sixteen ones.
+  std::vector<uint8_t> bad_code = orig;
+  size_t at = start + 100;
+  while (bad_code[at - 1] == 0xFF) ++at;
+  for (int i = 0; i < 8; ++i) {
+    bad_code[at + 2 * i] = 0xFF;
+    bad_code[at + 2 * i + 1] = 0x00;
+  }
+  // The first restart marker renumbered, so the blocks before the next
+  // good one are lost.
+  std::vector<uint8_t> bad_restart = ReadAll(kData + "jpeg/restarts.jpg");
+  const uint8_t rst0[2] = {0xFF, 0xD0};
+  auto marker = std::search(bad_restart.begin() + CodedDataStart(bad_restart), bad_restart.end(),
+                            rst0, rst0 + 2);
+  ASSERT_NE(marker, bad_restart.end());
+  marker[1] = 0xD3;
+  // A progressive file whose scans end before their blocks do.
+  const auto partial = ReadAll(kData + "jpeg/partial_progressive.jpg");
+
+  struct Case { const char* name; const std::vector<uint8_t>& bytes; };
+  for (const Case& c : {Case{"cut", cut}, Case{"bad code", bad_code},
+                        Case{"bad restart", bad_restart}, Case{"partial", partial}}) {
+    ImageBuffer im;
+    EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), &im)) << c.name;
+    EXPECT_EQ(im.capacity, 0) << c.name;
+  }
+}
+
+// ---- declared sizes against the data --------------------------------------
+
+bool DecodeAny(const std::vector<uint8_t>& bytes, ImageBuffer* im) {
+  return DecodeBmp(bytes.data(), bytes.size(), kKey, im) ||
+         DecodePng(bytes.data(), bytes.size(), kKey, im, "test") ||
+         DecodeJpeg(bytes.data(), bytes.size(), im);
+}
+
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return -1;
+}
+
+// Runs fn in a child process and reports its result and how far the
+// child's address space grew at its peak: every allocation counts, touched
+// or not. The child starts at the parent's size, so earlier tests do not
+// blur the figure, and maps every block from 256 KB up afresh, so none
+// hides in memory an earlier test freed.
+struct ChildRun { bool ok = false; double peak_mb = -1; };
+ChildRun RunInChild(const std::function<bool()>& fn) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
+    const long before = StatusKb("VmSize:");
+    ChildRun run;
+    run.ok = fn();
+    run.peak_mb = (StatusKb("VmPeak:") - before) / 1024.0;
+    const bool sent = write(fds[1], &run, sizeof run) == sizeof run;
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  ChildRun run;
+  if (pid < 0 || read(fds[0], &run, sizeof run) != sizeof run) run = {};
+  close(fds[0]);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return run;
+}
+
+// The frame header's size replaced; the coded data stays as it was.
+std::vector<uint8_t> WithJpegSize(std::vector<uint8_t> bytes, uint16_t w, uint16_t h) {
+  for (size_t p = 2; p + 9 <= bytes.size() && bytes[p] == 0xFF;
+       p += 2 + ((bytes[p + 2] << 8) | bytes[p + 3])) {
+    if (bytes[p + 1] >= 0xC0 && bytes[p + 1] <= 0xC2) {
+      const uint8_t size[4] = {uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w)};
+      std::memcpy(bytes.data() + p + 5, size, 4);
+      break;
+    }
+  }
+  return bytes;
+}
+
+TEST(DeclaredSize, RefusedBeforeAllocatingWhenTheDataCouldNeverFillIt) {
+  const auto gray = WithJpegSize(ReadAll(kData + "jpeg/jpg-gray.jpg"), 16384, 4096);
+  ASSERT_EQ(gray.size(), 396u);
+  struct Case { const char* name; std::vector<uint8_t> bytes; };
+  const Case cases[] = {
+      {"baseline JPEG", gray},
+      {"progressive JPEG",
+       WithJpegSize(ReadAll(kData + "jpeg/jpg-progressive.jpg"), 16384, 4096)},
+      {"PNG", WithPngSize(ReadAll(kData + "png/basn0g08.png"), 8192, 8192)},
+      {"interlaced PNG", WithPngSize(ReadAll(kData + "png/basi2c08.png"), 8192, 8192)},
+      {"PNG beyond the size limit", WithPngSize(ReadAll(kData + "png/basn0g08.png"), 65536, 65536)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildRun run = RunInChild([&] {
+      ImageBuffer im;
+      return DecodeAny(c.bytes, &im);
+    });
+    EXPECT_FALSE(run.ok);
+    EXPECT_GE(run.peak_mb, 0);
+    EXPECT_LT(run.peak_mb, 16);
+  }
+}
+
+// Pictures that are large for their files because they are flat: the
+// bounds are the formats' real limits, so these still load.
+TEST(DeclaredSize, PicturesThatReallyCompressThatWellLoad) {
+  struct Case { const char* name; std::vector<uint8_t> bytes; int32_t w, h; uint8_t grey; };
+  const Case cases[] = {
+      {"1-bit PNG", FlatGreyPng(16384, 4096, 1, PNG_INTERLACE_NONE), 16384, 4096, 255},
+      {"interlaced 8-bit PNG", FlatGreyPng(2048, 2048, 8, PNG_INTERLACE_ADAM7), 2048, 2048, 255},
+      // Arithmetic coding spends a tiny fraction of a bit on a flat block.
+      {"arithmetic JPEG", FlatJpeg(4096, 2048, {100}, true), 4096, 2048, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageBuffer im;
+    ASSERT_TRUE(DecodeAny(c.bytes, &im)) << c.bytes.size() << " bytes";
+    EXPECT_EQ(im.width, c.w);
+    EXPECT_EQ(im.height, c.h);
+    for (int32_t y : {0, c.h / 2, c.h - 1}) {
+      EXPECT_EQ(Pixel(im, c.w - 1, y), (Px{c.grey, c.grey, c.grey, 255}));
+    }
+  }
+}
+
+// The rows go straight into the picture: decoding a flat RGB picture
+// (deflate near its best ratio) needs about the picture and no more.
+TEST(PngReader, DecodesWithoutASecondCopyOfThePicture) {
+  constexpr int kW = 2048, kH = 1024;
+  const auto png = WritePng(std::vector<uint8_t>(size_t(kW) * kH * 3, 77), kW, kH, PNG_FORMAT_RGB);
+  const double picture_mb = kW * kH * 4 / 1048576.0;
+  const ChildRun run = RunInChild([&] {
+    ImageBuffer im;
+    return DecodePng(png.data(), png.size(), kKey, &im, "flat") && Pixel(im, kW - 1, kH - 1) == Px{77, 77, 77, 255};
+  });
+  EXPECT_TRUE(run.ok);
+  EXPECT_GE(run.peak_mb, picture_mb);
+  EXPECT_LT(run.peak_mb, picture_mb * 1.25);
 }
 
 // ---- by content -----------------------------------------------------------

@@ -1,11 +1,15 @@
 // JPEG reader on libjpeg, from memory, with fancy upsampling off. The
 // library's own error manager ends the process on a fatal error; ours jumps
-// back and fails the load instead, and treats data that ends before the
-// picture does as a failure too (the library would fill the rest with grey).
-// Four-component files are CMYK or YCCK, never colour plus alpha, so they are
-// converted to opaque RGB.
+// back and fails the load instead. The library only warns about damaged
+// coded data and then fills the rest of the picture with grey, so those
+// warnings fail the load too, and a picture whose declared size its coded
+// data could never describe is refused before anything of that size is
+// allocated. Four-component files are CMYK or YCCK, never colour plus
+// alpha, so they are converted to opaque RGB.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -25,7 +29,6 @@ constexpr long kJpegWorkMemory = 512L << 20;
 struct ErrorManager {
   jpeg_error_mgr pub;
   jmp_buf landing;
-  bool data_ended;
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -33,16 +36,124 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(err->landing, 1);
 }
 
+// Warnings that mean coded data is missing or wrong: the file ends inside
+// the picture, a scan's data ends before its last block, bits that no code
+// starts with, a restart marker missing or out of order (blocks lost).
+// Other warnings are oddities real files carry and the picture survives:
+// stray bytes before a marker (some cameras pad the data), an unknown JFIF
+// version or Adobe transform, a malformed ICC profile, a progressive file
+// that sends its scans out of order.
+bool MeansDamagedData(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Stops the decode at the first sign of damage, before the library goes on
+// to fill the picture with made-up blocks.
 void EmitMessage(j_common_ptr cinfo, int level) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF) err->data_ended = true;
+  if (level < 0 && MeansDamagedData(cinfo->err->msg_code)) ErrorExit(cinfo);
+}
+
+// The fewest bytes of coded data that can describe every block of the
+// picture. A Huffman code is at least one bit long; a sequential scan codes
+// each block with at least two codes (its DC difference, then an end of
+// block or a coefficient), and a progressive file opens every component
+// with a DC scan of at least one code per block. Arithmetic coding has no
+// such floor: a decision can cost a tiny fraction of a bit, so a flat
+// picture of millions of pixels really does fit in a few bytes, and only
+// the decoder's size limits hold it.
+uint64_t LeastCodedBytes(const jpeg_decompress_struct& cinfo) {
+  if (cinfo.arith_code) return 0;
+  uint64_t blocks = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    const jpeg_component_info& c = cinfo.comp_info[i];
+    blocks += uint64_t{c.width_in_blocks} * c.height_in_blocks;
+  }
+  const uint64_t bits_per_block = cinfo.progressive_mode ? 1 : 2;
+  return (blocks * bits_per_block + 7) / 8;
 }
 
 void OutputMessage(j_common_ptr) {}
 
+// The file in memory, handed to the library a small piece at a time. With
+// a large piece in hand (512 bytes or more per block of an MCU) the library
+// decodes Huffman codes by a quicker route that reads an invalid code as
+// zero without a word; below that every code goes through the checked
+// route, so a bad code is reported wherever it lies. It costs about 5% of
+// the decode time.
+constexpr size_t kPieceBytes = 256;
+
+struct PieceSource {
+  jpeg_source_mgr pub;
+  const uint8_t* data;
+  size_t size;
+  size_t handed;  // bytes given to the library so far
+
+  // Bytes not yet decoded: what the library holds plus what it has not had.
+  size_t Left() const { return pub.bytes_in_buffer + (size - handed); }
+};
+
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<PieceSource*>(cinfo->src);
+  if (src->handed == src->size) {
+    // The file ends inside the picture: a damage warning, which ends the
+    // decode (the end marker keeps the library consistent until then).
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = kEndOfImage;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  const size_t n = std::min(kPieceBytes, src->size - src->handed);
+  src->pub.next_input_byte = src->data + src->handed;
+  src->pub.bytes_in_buffer = n;
+  src->handed += n;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  auto* src = reinterpret_cast<PieceSource*>(cinfo->src);
+  if (count <= 0) return;
+  size_t left = static_cast<size_t>(count);
+  while (left > src->pub.bytes_in_buffer) {
+    left -= src->pub.bytes_in_buffer;
+    src->pub.bytes_in_buffer = 0;
+    FillInput(cinfo);
+  }
+  src->pub.next_input_byte += left;
+  src->pub.bytes_in_buffer -= left;
+}
+
+void SetPieceSource(j_decompress_ptr cinfo, PieceSource* src, const uint8_t* data, size_t size) {
+  src->pub.init_source = InitSource;
+  src->pub.fill_input_buffer = FillInput;
+  src->pub.skip_input_data = SkipInput;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = TermSource;
+  src->pub.next_input_byte = nullptr;
+  src->pub.bytes_in_buffer = 0;
+  src->data = data;
+  src->size = size;
+  src->handed = 0;
+  cinfo->src = &src->pub;
+}
+
 struct JpegDecode {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
+  PieceSource source;
   uint8_t* row = nullptr;
   bool created = false;
   ~JpegDecode() {
@@ -56,9 +167,12 @@ bool ReadPicture(JpegDecode* d, const uint8_t* data, size_t size, ImageBuffer* i
   jpeg_create_decompress(cinfo);
   d->created = true;
   cinfo->mem->max_memory_to_use = kJpegWorkMemory;
-  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  SetPieceSource(cinfo, &d->source, data, size);
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
   if (!ImageSizeAllowed(cinfo->image_width, cinfo->image_height)) return false;
+  // The header has been read up to the first scan's data; everything coded
+  // lies in what is left.
+  if (LeastCodedBytes(*cinfo) > d->source.Left()) return false;
   cinfo->do_fancy_upsampling = FALSE;
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   if (cmyk) cinfo->out_color_space = JCS_CMYK;
@@ -79,7 +193,6 @@ bool ReadPicture(JpegDecode* d, const uint8_t* data, size_t size, ImageBuffer* i
   const bool direct = false;
 #endif
   jpeg_start_decompress(cinfo);
-  if (d->err.data_ended) return false;
   const uint32_t width = cinfo->output_width;
   if (!image->Allocate(static_cast<int32_t>(width), static_cast<int32_t>(cinfo->output_height))) {
     return false;
@@ -87,10 +200,9 @@ bool ReadPicture(JpegDecode* d, const uint8_t* data, size_t size, ImageBuffer* i
   if (direct) {
     while (cinfo->output_scanline < cinfo->output_height) {
       JSAMPROW row = image->Row(static_cast<int32_t>(cinfo->output_scanline));
-      if (jpeg_read_scanlines(cinfo, &row, 1) != 1 || d->err.data_ended) return false;
+      if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
     }
     jpeg_finish_decompress(cinfo);
-    if (d->err.data_ended) return false;
     image->hasOwnAlpha = false;
     return true;
   }
@@ -100,7 +212,7 @@ bool ReadPicture(JpegDecode* d, const uint8_t* data, size_t size, ImageBuffer* i
   JSAMPROW rows[1] = {d->row};
   while (cinfo->output_scanline < cinfo->output_height) {
     const int32_t y = static_cast<int32_t>(cinfo->output_scanline);
-    if (jpeg_read_scanlines(cinfo, rows, 1) != 1 || d->err.data_ended) return false;
+    if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
     const uint8_t* in = d->row;
     uint8_t* out = image->Row(y);
     if (components == 1) {
@@ -130,7 +242,6 @@ bool ReadPicture(JpegDecode* d, const uint8_t* data, size_t size, ImageBuffer* i
     }
   }
   jpeg_finish_decompress(cinfo);
-  if (d->err.data_ended) return false;
   image->hasOwnAlpha = false;
   return true;
 }
@@ -145,7 +256,6 @@ bool DecodeJpeg(const uint8_t* data, size_t size, ImageBuffer* image) {
   d->err.pub.error_exit = ErrorExit;
   d->err.pub.emit_message = EmitMessage;
   d->err.pub.output_message = OutputMessage;
-  d->err.data_ended = false;
   volatile bool ok = false;
   if (setjmp(d->err.landing) == 0) ok = ReadPicture(d, data, size, image);
   if (!ok) image->Release();
