@@ -94,6 +94,14 @@ class Editor {
     SleepSeconds(0.3);
   }
   std::string File(const std::string& name) { return ReadFile(dir.File(name)); }
+  // Holds the first button in the exit corner; the editor's exit code.
+  int EndAtTheExitCorner() {
+    MoveTo(630, 465);
+    Shell("xdotool mousedown 1");
+    const int code = child->Wait(10);
+    Shell("xdotool mouseup 1");
+    return code;
+  }
 };
 
 TEST(Zandrel, EditsSavesLoadsAndCreatesLevels) {
@@ -211,10 +219,7 @@ TEST(Zandrel, EditsSavesLoadsAndCreatesLevels) {
   EXPECT_EQ(row4.find('2', painted + 1), std::string::npos) << row4;
 
   // The exit corner ends the program normally.
-  e.MoveTo(630, 465);
-  Shell("xdotool mousedown 1");
-  EXPECT_EQ(e.child->Wait(10), 0) << e.child->Stderr();
-  Shell("xdotool mouseup 1");
+  EXPECT_EQ(e.EndAtTheExitCorner(), 0) << e.child->Stderr();
 }
 
 // A named pipe called "entry.mil" must neither hang the start nor pass for
@@ -226,10 +231,7 @@ TEST(Zandrel, APipeAsTheStartLevelGivesAMessageNotAHang) {
   Screenshot shot = GrabScreen(e.dir.path());
   EXPECT_GT(MessagePixels(shot), 40);
   EXPECT_EQ(shot.Pixel(600, 20), 0x4000u);  // the top bar is drawn
-  e.MoveTo(630, 465);
-  Shell("xdotool mousedown 1");
-  EXPECT_EQ(e.child->Wait(10), 0) << e.child->Stderr();
-  Shell("xdotool mouseup 1");
+  EXPECT_EQ(e.EndAtTheExitCorner(), 0) << e.child->Stderr();
 }
 
 // SAVE on a full disk: the bar says why, the file keeps its bytes, nothing
@@ -264,10 +266,7 @@ TEST(Zandrel, ASaveOnAFullDiskShowsWhyAndKeepsTheEdits) {
   ASSERT_EQ(saved.size(), 13u);
   EXPECT_EQ(saved[5 + 5], "11112111");
   EXPECT_EQ(disk.Names(), (std::vector<std::string>{"level.mil"}));
-  e.MoveTo(630, 465);
-  Shell("xdotool mousedown 1");
-  EXPECT_EQ(e.child->Wait(10), 0) << e.child->Stderr();
-  Shell("xdotool mouseup 1");
+  EXPECT_EQ(e.EndAtTheExitCorner(), 0) << e.child->Stderr();
 }
 
 }  // namespace

@@ -84,6 +84,28 @@ TEST_F(SafeSave, RefusesWhatItMayNotOrCannotReplace) {
   EXPECT_FALSE(reason.empty());
 }
 
+// A user who may write the folder but not the file: a rename would replace
+// it all the same, so the save is refused.
+TEST_F(SafeSave, RefusesAnotherUsersFileInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0711), 0);
+  std::filesystem::create_directory(Path("shared"));
+  ASSERT_EQ(chmod(Path("shared").c_str(), 0777), 0);
+  Write("shared/theirs.mil", "theirs");
+  ASSERT_EQ(chmod(Path("shared/theirs.mil").c_str(), 0644), 0);
+  const std::string outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
+    if (setuid(65534) != 0) return std::string("cannot become another user");
+    std::string result;
+    for (const char* name : {"shared/theirs.mil", "shared/mine.mil"}) {
+      std::string reason;
+      result += Save(name, "new", &reason) ? "saved; " : reason + "; ";
+    }
+    return result;
+  });
+  EXPECT_EQ(outcome, "Permission denied; saved; ");
+  EXPECT_EQ(Read("shared/theirs.mil"), "theirs");
+}
+
 TEST_F(SafeSave, WritesThroughSymbolicLinksToTheirTarget) {
   std::filesystem::create_directories(Path("real/deep"));
   Write("real/deep/level.mil", "old");
