@@ -1,10 +1,12 @@
 // Level model and ".mil" files (see level.h).
 #include "level.h"
 
-#include <cstdio>
+#include <cfloat>
+#include <cmath>
 
 #include "core/status.h"
 #include "files/file_channels.h"
+#include "files/safe_save.h"
 
 namespace zandrel {
 
@@ -15,22 +17,43 @@ namespace {
 constexpr uint32_t kChannel = 1;
 std::string g_message;
 
+std::string NumberText(double value) { return qbx::StrValue(value).Text(); }
+
+// Whether value lies within [low, high]; otherwise *error says what is
+// wrong with it, e.g. "the width -3 is below 0".
+bool InRange(const std::string& what, double value, double low, double high, std::string* error) {
+  if (std::isnan(value)) {
+    *error = what + " " + NumberText(value) + " is not a number";
+  } else if (value < low) {
+    *error = what + " " + NumberText(value) + " is below " + NumberText(low);
+  } else if (value > high) {
+    *error = what + " " + NumberText(value) + " is above " + NumberText(high);
+  } else {
+    return true;
+  }
+  return false;
+}
+
 // Reads lines of a level file one by one, stopping at the first problem
-// instead of running past the data.
+// instead of running past the data; the problem keeps its status code.
 class LineSource {
  public:
   std::string error;
+  uint32_t code = qbx::kStatusSuccess;
+
+  bool Fail(uint32_t status, const std::string& why) {
+    if (error.empty()) {
+      code = status;
+      error = why;
+    }
+    return false;
+  }
   bool Text(qbx::StrValue& out) {
     if (!error.empty()) return false;
-    if (qbx::EndOfFile(kChannel)) {
-      error = "the file ends early";
-      return false;
-    }
+    if (qbx::EndOfFile(kChannel)) return Fail(qbx::kStatusNoSuchFile, "the file ends early");
     qbx::ReadLine(kChannel, out);
-    if (out.Length() > static_cast<uint32_t>(kMaxRowLength)) {
-      error = "a line is longer than " + std::to_string(kMaxRowLength) + " characters";
-      return false;
-    }
+    if (out.Length() > static_cast<uint32_t>(kMaxRowLength))
+      return Fail(qbx::kStatusOutOfBounds, "a line is longer than " + std::to_string(kMaxRowLength) + " characters");
     return true;
   }
   bool Number(double& out) {
@@ -39,7 +62,18 @@ class LineSource {
     out = line.ToDouble();
     return true;
   }
+  // A number that must lie within [low, high].
+  bool Bounded(const std::string& what, double& out, double low, double high) {
+    std::string why;
+    if (!Number(out)) return false;
+    return InRange(what, out, low, high, &why) || Fail(qbx::kStatusOutOfBounds, why);
+  }
 };
+
+void Line(std::string& out, const qbx::StrValue& text) {
+  out.append(text.Text(), text.Length());
+  out += "\r\n";
+}
 }  // namespace
 
 Level::Level() {
@@ -76,7 +110,8 @@ qbx::StrValue& LevelFile() {
 
 bool ReadLevelFile(const char* path, Level& level, std::string* error) {
   if (!qbx::OpenFile(kChannel, path, 1)) {
-    *error = std::string("cannot open ") + path;
+    *error = std::string("cannot open ") + path + ": " + qbx::OpenFileFailure();
+    qbx::SetStatus(qbx::kStatusNoSuchFile);
     return false;
   }
   // Rows and objects beyond those in the file keep what the level had, as
@@ -86,26 +121,21 @@ bool ReadLevelFile(const char* path, Level& level, std::string* error) {
   LineSource in;
   qbx::StrValue separator;
   in.Text(fresh.header_a) && in.Text(fresh.header_b) && in.Text(fresh.header_c) &&
-      in.Number(fresh.width) && in.Number(fresh.height);
-  for (int k = 1; in.error.empty() && k <= fresh.height; ++k) {
-    if (k > kMaxRows) {
-      in.error = "more than " + std::to_string(kMaxRows) + " rows";
-    } else {
-      in.Text(fresh.rows[k - 1]);
-    }
-  }
-  in.Text(separator) && in.Number(fresh.object_count);
+      in.Bounded("the width", fresh.width, -kMaxRowLength, kMaxRowLength) &&
+      in.Bounded("the height", fresh.height, -kMaxRows, kMaxRows);
+  for (int k = 1; in.error.empty() && k <= fresh.height; ++k) in.Text(fresh.rows[k - 1]);
+  in.Text(separator) && in.Bounded("the object count", fresh.object_count, -kMaxObjects, kMaxObjects);
   for (int i = 0; in.error.empty() && i <= fresh.object_count - 1; ++i) {
-    if (i >= kMaxObjects) {
-      in.error = "more than " + std::to_string(kMaxObjects) + " objects";
-    } else {
-      in.Number(fresh.obj_x[i]) && in.Number(fresh.obj_y[i]) && in.Text(fresh.obj_name[i]) &&
-          in.Number(fresh.obj_value[i]) && in.Text(separator);
-    }
+    const std::string object = "object " + std::to_string(i) + "'s ";
+    in.Bounded(object + "x", fresh.obj_x[i], -kMaxObjectPosition, kMaxObjectPosition) &&
+        in.Bounded(object + "y", fresh.obj_y[i], -kMaxObjectPosition, kMaxObjectPosition) &&
+        in.Text(fresh.obj_name[i]) &&
+        in.Bounded(object + "value", fresh.obj_value[i], -DBL_MAX, DBL_MAX) && in.Text(separator);
   }
   qbx::CloseFile(kChannel);
   if (!in.error.empty()) {
     *error = std::string(path) + ": " + in.error;
+    qbx::SetStatus(in.code);
     return false;
   }
   level.CopyFrom(fresh);
@@ -113,47 +143,50 @@ bool ReadLevelFile(const char* path, Level& level, std::string* error) {
   return true;
 }
 
+std::string LevelFileText(const Level& level) {
+  std::string text;
+  Line(text, level.header_a);
+  Line(text, level.header_b);
+  Line(text, level.header_c);
+  Line(text, qbx::StrValue(level.width));
+  Line(text, qbx::StrValue(level.height));
+  for (int k = 1; k <= level.height && k <= kMaxRows; ++k) Line(text, level.rows[k - 1]);
+  Line(text, "*");
+  Line(text, qbx::StrValue(level.object_count));
+  for (int i = 0; i <= level.object_count - 1 && i < kMaxObjects; ++i) {
+    Line(text, qbx::StrValue(level.obj_x[i]));
+    Line(text, qbx::StrValue(level.obj_y[i]));
+    Line(text, level.obj_name[i]);
+    Line(text, qbx::StrValue(level.obj_value[i]));
+    Line(text, "*");
+  }
+  return text;
+}
+
 bool WriteLevelFile(const char* path, const Level& level, std::string* error) {
   for (int k = 1; k <= level.height && k <= kMaxRows; ++k) {
     if (level.rows[k - 1].Length() > static_cast<uint32_t>(kMaxRowLength)) {
-      *error = "row " + std::to_string(k - 1) + " is too long to save";
+      *error = std::string("cannot save ") + path + ": row " + std::to_string(k - 1) + " is longer than " +
+               std::to_string(kMaxRowLength) + " characters";
+      qbx::SetStatus(qbx::kStatusOutOfBounds);
       return false;
     }
   }
-  const std::string final_path = path;
-  const std::string temp_path = final_path + ".saving";
-  if (!qbx::OpenFile(kChannel, temp_path.c_str(), 0)) {
-    *error = "cannot write " + final_path;
+  const std::string text = LevelFileText(level);
+  std::string reason;
+  if (!qbx::SaveFileSafely(path, text.data(), text.size(), &reason)) {
+    *error = std::string("cannot save ") + path + ": " + reason;
+    qbx::SetStatus(qbx::kStatusNoSuchFile);
     return false;
   }
-  qbx::WriteLine(kChannel, level.header_a);
-  qbx::WriteLine(kChannel, level.header_b);
-  qbx::WriteLine(kChannel, level.header_c);
-  qbx::WriteLine(kChannel, qbx::StrValue(level.width));
-  qbx::WriteLine(kChannel, qbx::StrValue(level.height));
-  for (int k = 1; k <= level.height && k <= kMaxRows; ++k) qbx::WriteLine(kChannel, level.rows[k - 1]);
-  qbx::WriteLine(kChannel, "*");
-  qbx::WriteLine(kChannel, qbx::StrValue(level.object_count));
-  for (int i = 0; i <= level.object_count - 1 && i < kMaxObjects; ++i) {
-    qbx::WriteLine(kChannel, qbx::StrValue(level.obj_x[i]));
-    qbx::WriteLine(kChannel, qbx::StrValue(level.obj_y[i]));
-    qbx::WriteLine(kChannel, level.obj_name[i]);
-    qbx::WriteLine(kChannel, qbx::StrValue(level.obj_value[i]));
-    qbx::WriteLine(kChannel, "*");
-  }
-  qbx::CloseFile(kChannel);
-  if (std::rename(temp_path.c_str(), final_path.c_str()) != 0) {
-    std::remove(temp_path.c_str());
-    *error = "cannot replace " + final_path;
-    return false;
-  }
+  qbx::ClearStatus();
   return true;
 }
 
 bool FillNewLevel(Level& level, double width, double height, std::string* error) {
-  if (!(width >= 0 && width <= kMaxRowLength && height >= 0 && height <= kMaxNewHeight)) {
-    *error = "a new level is at most " + std::to_string(kMaxRowLength) + " wide and " +
-             std::to_string(kMaxNewHeight) + " high";
+  if (!InRange("the width", width, 0, kMaxRowLength, error) ||
+      !InRange("the height", height, 0, kMaxNewHeight, error)) {
+    qbx::SetStatus(qbx::kStatusOutOfBounds);
     return false;
   }
   level.width = width;

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <locale.h>
 
 namespace qbx {
@@ -20,6 +21,7 @@ locale_t CLocale() {
 
 // The white space atoi and atof skip in the C locale.
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -40,8 +42,32 @@ size_t WriteRealChars(double value, char* out) {
 
 double TextToDouble(const char* text) {
   if (!text) return 0.0;
+  while (IsBlank(*text)) ++text;
+  // The number is only what the decimal form allows: sign, digits, a
+  // fraction, an exponent with at least one digit. strtod also reads
+  // hexadecimal, "inf" and "nan", so it is handed that piece alone.
+  const char* p = text;
+  if (*p == '-' || *p == '+') ++p;
+  const char* digits = p;
+  while (IsDigit(*p)) ++p;
+  bool any_digit = p != digits;
+  if (*p == '.') {
+    const char* fraction = ++p;
+    while (IsDigit(*p)) ++p;
+    any_digit = any_digit || p != fraction;
+  }
+  if (!any_digit) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* exponent = p + 1;
+    if (*exponent == '-' || *exponent == '+') ++exponent;
+    if (IsDigit(*exponent)) {
+      p = exponent;
+      while (IsDigit(*p)) ++p;
+    }
+  }
+  const std::string number(text, p);
   const locale_t c_locale = CLocale();
-  return c_locale ? strtod_l(text, nullptr, c_locale) : std::strtod(text, nullptr);
+  return c_locale ? strtod_l(number.c_str(), nullptr, c_locale) : std::strtod(number.c_str(), nullptr);
 }
 
 int32_t TextToInt(const char* text) {
@@ -52,7 +78,7 @@ int32_t TextToInt(const char* text) {
   // Accumulate towards the negative side, which also holds INT32_MIN.
   int64_t value = 0;
   constexpr int64_t kLimit = -static_cast<int64_t>(std::numeric_limits<int32_t>::min());
-  for (; *text >= '0' && *text <= '9'; ++text) {
+  for (; IsDigit(*text); ++text) {
     value = value * 10 + (*text - '0');
     if (value > kLimit) {
       value = kLimit;

@@ -2,13 +2,12 @@
 #include "files/file_channels.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "core/debug_out.h"
 #include "core/number_chars.h"
@@ -22,28 +21,31 @@
 namespace qbx {
 namespace {
 
-// C streams need a seek between reading and writing; the channel remembers
-// which way it last went.
-enum class Direction { kNone, kRead, kWrite };
-
 // Reads from a file go through a read-ahead of this size, so that a line
-// costs a search in memory, not a system call (a C stream seek asks the
-// system where it is, every time).
+// costs a search in memory, not a system call.
 constexpr int32_t kReadAhead = 65536;
+// Writes are gathered up to this size before they go to the system. A write
+// that the system refuses is reported at the latest by the next write, read,
+// seek or close on the channel, or by the end path's close of all channels.
+constexpr size_t kWriteBuffer = 65536;
 
 struct FileChannel {
-  std::FILE* handle = nullptr;
+  platform::FileHandle handle = platform::kNoFile;
+  bool writable = false;
   SharedBlock memory;  // shared with path resolution, so it outlives the next resolution
   int32_t size = 0;
   int32_t position = 0;
-  Direction direction = Direction::kNone;
-  // Read-ahead: buffer[cursor, buffered) comes next; the stream stands after it.
+  // Read-ahead: buffer[cursor, buffered) comes next; the file stands after it.
   std::unique_ptr<char[]> buffer;
   int32_t buffered = 0;
   int32_t cursor = 0;
+  std::string pending;  // written, not yet handed to the system
+
+  bool HasFile() const { return handle != platform::kNoFile; }
 };
 
 FileChannel g_channels[kFileChannelCount];
+std::string g_open_failure;
 
 // Position arithmetic wraps like the 32-bit counter it is, never overflows.
 int32_t AddWrapping(int32_t a, int64_t b) {
@@ -51,10 +53,22 @@ int32_t AddWrapping(int32_t a, int64_t b) {
 }
 
 void Fatal(uint32_t code, const char* command, uint32_t channel, const char* what) {
-  char text[160];
+  char text[256];
   std::snprintf(text, sizeof text, "%s: channel %u: %s\n", command, channel, what);
   DebugOut(text);
   FatalEnd(code);
+}
+
+// Hands the gathered writes to the system. A refusal is a write that did
+// not go through: code 3 and the fatal hand-over. The bytes are dropped
+// either way, so one failure is reported once.
+bool Flush(FileChannel& c, const char* command, uint32_t channel) {
+  if (c.pending.empty()) return true;
+  std::string reason;
+  const bool written = platform::WriteHandle(c.handle, c.pending.data(), c.pending.size(), &reason);
+  c.pending.clear();
+  if (!written) Fatal(kStatusNoSuchFile, command, channel, ("write failed: " + reason).c_str());
+  return written;
 }
 
 // The channel check every command but OpenFile begins with.
@@ -64,54 +78,55 @@ FileChannel* Channel(uint32_t channel, const char* command) {
   return nullptr;
 }
 
-// Hands the unread read-ahead back, so the stream stands where the
+// Hands the unread read-ahead back, so the file stands where the
 // program's reads have got to.
 void DropReadAhead(FileChannel& c) {
   const int32_t unread = c.buffered - c.cursor;
-  if (unread > 0) std::fseek(c.handle, -static_cast<long>(unread), SEEK_CUR);
+  if (unread > 0) platform::SeekHandle(c.handle, -static_cast<int64_t>(unread), SEEK_CUR);
   c.buffered = c.cursor = 0;
 }
 
-void Turn(FileChannel& c, Direction direction) {
-  if (direction == Direction::kWrite) DropReadAhead(c);
-  if (c.direction != direction && c.direction != Direction::kNone) std::fseek(c.handle, 0, SEEK_CUR);
-  c.direction = direction;
-}
-
 // Makes at least want bytes (at most kReadAhead) readable unless the file
-// ends first; returns how many are.
-int32_t FillReadAhead(FileChannel& c, int32_t want) {
+// ends first; returns how many are. Written bytes go out first, so a read
+// sees them.
+int32_t FillReadAhead(FileChannel& c, int32_t want, const char* command, uint32_t channel) {
   int32_t available = c.buffered - c.cursor;
   if (available >= want) return available;
+  Flush(c, command, channel);
   if (!c.buffer) c.buffer = std::make_unique<char[]>(kReadAhead);
-  Turn(c, Direction::kRead);
   std::memmove(c.buffer.get(), c.buffer.get() + c.cursor, static_cast<size_t>(available));
   c.cursor = 0;
   c.buffered = available;
   while (c.buffered < want) {
-    const size_t got = std::fread(c.buffer.get() + c.buffered, 1,
-                                  static_cast<size_t>(kReadAhead - c.buffered), c.handle);
-    if (got == 0) break;
+    const int64_t got = platform::ReadHandle(c.handle, c.buffer.get() + c.buffered,
+                                             static_cast<size_t>(kReadAhead - c.buffered));
+    if (got <= 0) break;
     c.buffered += static_cast<int32_t>(got);
   }
   return c.buffered;
 }
 
-bool CloseChannel(FileChannel& c) {
-  bool flushed = true;
-  if (c.handle) flushed = std::fclose(c.handle) == 0;
+// Closes what the channel holds; written data that cannot be handed over,
+// or a close the system refuses, is reported as a failed write.
+void CloseChannel(FileChannel& c, const char* command, uint32_t channel) {
+  if (c.HasFile()) {
+    Flush(c, command, channel);
+    std::string reason;
+    const bool closed = platform::CloseHandle(c.handle, &reason);
+    c.handle = platform::kNoFile;
+    if (!closed) Fatal(kStatusNoSuchFile, command, channel, ("close failed: " + reason).c_str());
+  }
   c = FileChannel();
-  return flushed;
 }
 
 // Reads up to n bytes at the channel's position into dst. Files take all n
 // or fail; memory gives what remains (the rest of dst untouched) and fails
 // only when nothing remains or the position lies outside the block.
-bool ReadBytes(FileChannel& c, void* dst, int32_t n) {
-  if (c.handle) {
+bool ReadBytes(FileChannel& c, void* dst, int32_t n, const char* command, uint32_t channel) {
+  if (c.HasFile()) {
     if (c.position < 0) return false;
     c.position = AddWrapping(c.position, n);
-    if (FillReadAhead(c, n) < n) {
+    if (FillReadAhead(c, n, command, channel) < n) {
       c.cursor = c.buffered;  // a short read still uses up what was there
       return false;
     }
@@ -141,7 +156,7 @@ bool ReadFixed(uint32_t channel, const char* command, int width, uint64_t* value
   FileChannel* c = Channel(channel, command);
   if (!c) return false;
   uint8_t bytes[8] = {};
-  if (!ReadBytes(*c, bytes, width)) {
+  if (!ReadBytes(*c, bytes, width, command, channel)) {
     Fatal(kStatusNoSuchFile, command, channel, "no data");
     return false;
   }
@@ -152,12 +167,20 @@ bool ReadFixed(uint32_t channel, const char* command, int width, uint64_t* value
 void WriteBytes(uint32_t channel, const char* command, const void* data, size_t n) {
   FileChannel* c = Channel(channel, command);
   if (!c) return;
-  if (!c->handle) {
+  if (!c->HasFile() || !c->writable) {
     Fatal(kStatusNoSuchFile, command, channel, "not open for writing");
     return;
   }
-  Turn(*c, Direction::kWrite);
-  if (n && std::fwrite(data, 1, n, c->handle) != n) Fatal(kStatusNoSuchFile, command, channel, "write failed");
+  if (n == 0) return;
+  DropReadAhead(*c);
+  if (c->pending.size() + n > kWriteBuffer && !Flush(*c, command, channel)) return;
+  if (n < kWriteBuffer) {
+    c->pending.append(static_cast<const char*>(data), n);
+    return;
+  }
+  std::string reason;
+  if (!platform::WriteHandle(c->handle, data, n, &reason))
+    Fatal(kStatusNoSuchFile, command, channel, ("write failed: " + reason).c_str());
 }
 
 void WriteFixed(uint32_t channel, const char* command, uint64_t value, int width) {
@@ -168,9 +191,9 @@ void WriteFixed(uint32_t channel, const char* command, uint64_t value, int width
 
 // One line from a file, by the same rule as from memory: the read-ahead
 // holds the next 1024 bytes unless the file ends sooner.
-int32_t ReadFileLine(FileChannel& c, char* line) {
+int32_t ReadFileLine(FileChannel& c, char* line, uint32_t channel) {
   if (c.position < 0) return -1;
-  const int32_t available = FillReadAhead(c, kLinePieceLength);
+  const int32_t available = FillReadAhead(c, kLinePieceLength, "ReadLine", channel);
   if (available == 0) return -1;
   int32_t consumed = 0;
   const int32_t length = TakeLine(c.buffer.get() + c.cursor, available, line, &consumed);
@@ -200,74 +223,64 @@ void ReadInteger(uint32_t channel, const char* command, int width, bool is_signe
 
 }  // namespace
 
+namespace {
+bool OpenFailed(const char* reason) {
+  g_open_failure = reason;
+  SetStatus(kStatusNoSuchFile);
+  return false;
+}
+}  // namespace
+
 bool OpenFile(uint32_t channel, const char* path, int32_t mode) {
   ClearStatus();
+  g_open_failure.clear();
   if (channel >= kFileChannelCount) {
+    g_open_failure = "no such channel";
     SetStatus(kStatusOutOfMemory);
     return false;
   }
   FileChannel& c = g_channels[channel];
-  CloseChannel(c);
+  CloseChannel(c, "OpenFile", channel);
   if (!path) path = "";
+  std::string reason;
 
   if (mode >= 1) {
     std::string resolved;
-    if (!ResolvePath(MainPack(), path, &resolved, true)) {
-      // Nothing that failed resolution can be opened: the disk was asked first.
-      SetStatus(kStatusNoSuchFile);
-      return false;
-    }
+    // Nothing that failed resolution can be opened: the disk was asked first.
+    if (!ResolvePath(MainPack(), path, &resolved, true)) return OpenFailed(std::strerror(ENOENT));
     if (IsMemoryFileName(resolved.c_str())) {
       c.memory = OpenMemoryFile(resolved.c_str());
-      if (!c.memory) {
-        SetStatus(kStatusNoSuchFile);
-        return false;
-      }
+      if (!c.memory) return OpenFailed(std::strerror(ENOENT));
       c.size = static_cast<int32_t>(c.memory->size());
       return true;
     }
-    c.handle = std::fopen(resolved.c_str(), "rb");
-    if (!c.handle || std::fseek(c.handle, 0, SEEK_END) != 0) {
-      CloseChannel(c);
-      SetStatus(kStatusNoSuchFile);
-      return false;
-    }
-    long end = std::ftell(c.handle);
-    std::rewind(c.handle);
-    c.size = static_cast<int32_t>(std::clamp<long>(end, 0, std::numeric_limits<int32_t>::max()));
+    // A named pipe or a device under a data file's name neither blocks the
+    // program nor passes for a file.
+    c.handle = platform::OpenForReading(resolved, &reason);
+    if (!c.HasFile()) return OpenFailed(reason.c_str());
+    const int64_t end = platform::HandleSize(c.handle);
+    c.size = static_cast<int32_t>(std::clamp<int64_t>(end, 0, std::numeric_limits<int32_t>::max()));
     return true;
   }
 
-  if (IsMemoryFileName(path)) {
-    SetStatus(kStatusNoSuchFile);
-    return false;
-  }
+  if (IsMemoryFileName(path)) return OpenFailed("a memory file cannot be written");
   const std::string native = NativePath(path);
-  std::error_code error;
-  if (!native.empty() && !std::filesystem::is_directory(native, error)) {
-    if (mode == 0) {
-      platform::DeleteFile(native);
-      c.handle = std::fopen(native.c_str(), "w+b");
-    } else {
-      c.handle = std::fopen(native.c_str(), "ab");
-    }
-  }
-  if (!c.handle) {
-    SetStatus(kStatusNoSuchFile);
-    return false;
-  }
+  if (native.empty()) return OpenFailed(std::strerror(ENOENT));
+  c.handle = platform::OpenForWriting(native, mode < 0, &reason);
+  if (!c.HasFile()) return OpenFailed(reason.c_str());
+  c.writable = true;
   return true;
 }
 
+const std::string& OpenFileFailure() { return g_open_failure; }
+
 void CloseFile(uint32_t channel) {
   ClearStatus();
-  FileChannel* c = Channel(channel, "CloseFile");
-  // Written data reaches the disk only here; losing it is reported.
-  if (c && !CloseChannel(*c)) SetStatus(kStatusNoSuchFile);
+  if (FileChannel* c = Channel(channel, "CloseFile")) CloseChannel(*c, "CloseFile", channel);
 }
 
 void CloseAllFiles() {
-  for (FileChannel& c : g_channels) CloseChannel(c);
+  for (uint32_t i = 0; i < kFileChannelCount; ++i) CloseChannel(g_channels[i], "CloseAllFiles", i);
 }
 
 void WriteByte(uint32_t channel, int32_t value) { WriteFixed(channel, "WriteByte", static_cast<uint32_t>(value), 1); }
@@ -328,10 +341,10 @@ void ReadStr(uint32_t channel, StrValue& text, int32_t n) {
   if (!c || n <= 0) return;
   // Only bytes that are really there take room, whatever n claims.
   std::string bytes;
-  if (c->handle && c->position >= 0) {
+  if (c->HasFile() && c->position >= 0) {
     while (static_cast<int32_t>(bytes.size()) < n) {
       const int32_t want = std::min<int32_t>(kReadAhead, n - static_cast<int32_t>(bytes.size()));
-      const int32_t available = FillReadAhead(*c, want);
+      const int32_t available = FillReadAhead(*c, want, "ReadStr", channel);
       if (available == 0) break;
       const int32_t take = std::min(available, want);
       bytes.append(c->buffer.get() + c->cursor, static_cast<size_t>(take));
@@ -359,8 +372,8 @@ void ReadLine(uint32_t channel, StrValue& text) {
   if (!c) return;
   char line[kLinePieceLength + 1];
   int32_t length = -1;
-  if (c->handle) {
-    length = ReadFileLine(*c, line);
+  if (c->HasFile()) {
+    length = ReadFileLine(*c, line, channel);
   } else if (c->memory) {
     length = ReadMemoryLine(*c, line);
   }
@@ -398,7 +411,8 @@ int32_t FilePosition(uint32_t channel) {
 
 void SeekFile(uint32_t channel, int32_t distance, int32_t origin) {
   FileChannel* c = Channel(channel, "SeekFile");
-  if (!c || (!c->handle && !c->memory)) return;
+  if (!c || (!c->HasFile() && !c->memory)) return;
+  if (c->HasFile()) Flush(*c, "SeekFile", channel);
   if (origin == 0) {
     c->position = distance;
   } else if (origin > 0) {
@@ -408,16 +422,15 @@ void SeekFile(uint32_t channel, int32_t distance, int32_t origin) {
   }
   // The file pointer follows the position; a position before the start is
   // left for the next read to refuse.
-  if (c->handle) {
+  if (c->HasFile()) {
     c->buffered = c->cursor = 0;
-    if (c->position >= 0) std::fseek(c->handle, c->position, SEEK_SET);
-    c->direction = Direction::kNone;
+    if (c->position >= 0) platform::SeekHandle(c->handle, c->position, SEEK_SET);
   }
 }
 
 int32_t FreeChannel() {
   for (uint32_t i = 0; i < kFileChannelCount; ++i) {
-    if (!g_channels[i].handle && !g_channels[i].memory) return static_cast<int32_t>(i);
+    if (!g_channels[i].HasFile() && !g_channels[i].memory) return static_cast<int32_t>(i);
   }
   return -1;
 }

@@ -1,17 +1,22 @@
 // File channels: the eight numbered slots through which programs read and
-// write files. A channel holds an open file or, for a data-pack entry that
-// path resolution unpacked into memory, a share of that memory block.
+// write files. A channel holds an open regular file or, for a data-pack
+// entry that path resolution unpacked into memory, a share of that memory
+// block.
 //
 // Binary values have fixed little-endian widths on every host; text goes as
 // lines ended by "\r\n" and is read up to "\n" (a "\r" before it dropped) in
 // pieces of at most 1024 bytes. A failure sets the runtime status; reads
 // past the data, writes that do not go through and bad channel numbers end
 // the program through the fatal hand-over (should it return, reads deliver
-// 0 or the empty text). Depends on pack (resolution), core status and
-// StrValue.
+// 0 or the empty text). Writes are gathered in memory for speed; when the
+// system then refuses them (a full disk, a file size limit), the failure is
+// handed over at the latest by the channel's next write, read, SeekFile or
+// CloseFile, or by CloseAllFiles at the end, never dropped. Depends on pack
+// (resolution), the platform's files, core status and StrValue.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/str_value.h"
 
@@ -20,11 +25,18 @@ namespace qbx {
 inline constexpr uint32_t kFileChannelCount = 8;
 
 // mode >= 1 reads (through path resolution, pack entries included), 0 writes
-// a new file, < 0 appends. Any channel above 7 sets code 7; a file that
-// cannot be found, created or opened sets code 3. Neither ends the program.
+// a new file (an old one is deleted first), < 0 appends. Any channel above 7
+// sets code 7; a file that cannot be found, created or opened sets code 3.
+// Neither ends the program. Only regular files open: a named pipe or device
+// is refused without waiting on it, as is a file without write permission
+// in the writing modes.
 bool OpenFile(uint32_t channel, const char* path, int32_t mode);
+// Why the last OpenFile failed, in the system's words ("No such file or
+// directory", "not a regular file"); empty after a success.
+const std::string& OpenFileFailure();
+// Clears the status, hands over what was written and closes the channel.
 void CloseFile(uint32_t channel);
-// The end path: every channel is closed (and its written data flushed).
+// The end path: every channel is closed, its written data handed over.
 void CloseAllFiles();
 
 void WriteByte(uint32_t channel, int32_t value);

@@ -1,15 +1,14 @@
 // Key files (see key_file.h).
 #include "files/key_file.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "core/debug_out.h"
+#include "core/status.h"
 #include "files/memory_file.h"
 #include "files/pack.h"
-#include "files/path_text.h"
+#include "files/safe_save.h"
+#include "platform/platform.h"
 
 namespace qbx {
 namespace {
@@ -30,42 +29,46 @@ void RemoveByMovingLast(std::vector<T>& items, size_t index) {
   items.pop_back();
 }
 
-// Written beside the file and renamed over it, so that a failed write never
-// leaves the settings half gone.
-void WriteBack() {
-  if (!g_keys.changed || g_keys.file_name.IsEmpty() || IsMemoryFileName(g_keys.file_name.Text())) return;
-  const std::string path = NativePath(g_keys.file_name.Text());
-  const std::string temporary = path + ".new";
+// The file is replaced safely: a full disk or a refusal leaves the old file
+// as it was and sets code 3, with the reason for the debugger.
+bool WriteBack(const char* command) {
+  if (!g_keys.changed || g_keys.file_name.IsEmpty() || IsMemoryFileName(g_keys.file_name.Text())) return true;
   const std::string text = KeyText(g_keys.sections);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  bool ok = file && (text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size());
-  if (file && std::fclose(file) != 0) ok = false;
-  std::error_code error;
-  if (ok) std::filesystem::rename(temporary, path, error);
-  if (!ok || error) {
-    std::filesystem::remove(temporary, error);
-    DebugOut(("KeyFileSelect: cannot write " + path + "\n").c_str());
-    return;
+  std::string reason;
+  if (!SaveFileSafely(g_keys.file_name.Text(), text.data(), text.size(), &reason)) {
+    DebugOut((std::string(command) + ": cannot write " + g_keys.file_name.Text() + ": " + reason + "\n").c_str());
+    SetStatus(kStatusNoSuchFile);
+    return false;
   }
   g_keys.changed = 0;
+  return true;
 }
 
-bool LoadBytes(const char* file, std::string* bytes) {
+enum class Load { kLoaded, kMissing, kUnreadable };
+
+Load LoadBytes(const char* file, std::string* bytes) {
   std::string resolved;
-  if (!ResolvePath(MainPack(), file, &resolved, true)) return false;
+  if (!ResolvePath(MainPack(), file, &resolved, true)) return Load::kMissing;
   if (IsMemoryFileName(resolved.c_str())) {
     SharedBlock block = OpenMemoryFile(resolved.c_str());
-    if (!block) return false;
+    if (!block) return Load::kMissing;
     bytes->assign(block->begin(), block->end());
-    return true;
+    return Load::kLoaded;
   }
-  std::FILE* in = std::fopen(resolved.c_str(), "rb");
-  if (!in) return false;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes->append(chunk, n);
-  std::fclose(in);
-  return true;
+  std::string reason;
+  const platform::FileHandle in = platform::OpenForReading(resolved, &reason);
+  int64_t n = 0;
+  if (in != platform::kNoFile) {
+    char chunk[65536];
+    while ((n = platform::ReadHandle(in, chunk, sizeof chunk)) > 0) bytes->append(chunk, static_cast<size_t>(n));
+    if (n < 0) reason = "read failed";
+    platform::CloseHandle(in, nullptr);
+  }
+  if (in == platform::kNoFile || n < 0) {
+    DebugOut(("KeyFileSelect: cannot read " + resolved + ": " + reason + "\n").c_str());
+    return Load::kUnreadable;
+  }
+  return Load::kLoaded;
 }
 
 }  // namespace
@@ -73,13 +76,15 @@ bool LoadBytes(const char* file, std::string* bytes) {
 const KeyStore& Keys() { return g_keys; }
 
 void KeyFileSelect(const char* file) {
-  WriteBack();
+  const bool written = WriteBack("KeyFileSelect");
   g_keys.sections.clear();
   g_keys.file_name = "";
   g_keys.changed = 0;
   if (!file || !*file) return;
   std::string bytes;
-  if (LoadBytes(file, &bytes)) g_keys.sections = ParseKeyText(bytes.data(), bytes.size());
+  const Load load = LoadBytes(file, &bytes);
+  if (load == Load::kLoaded) g_keys.sections = ParseKeyText(bytes.data(), bytes.size());
+  if (load == Load::kUnreadable || !written) SetStatus(kStatusNoSuchFile);
   g_keys.file_name = file;
 }
 
@@ -108,6 +113,7 @@ void KeyFilePut(const char* section, const char* key, const char* value) {
   }
   if (!KeyEntryWritable(section, key, value)) {
     DebugOut("KeyFilePut: the entry cannot be written to a key file\n");
+    SetStatus(kStatusNoSuchFile);
     return;
   }
   KeySection* target = FindSection(section);
@@ -132,6 +138,9 @@ void KeyFilePut(const char* section, const char* key, const char* value) {
   }
 }
 
-void KeyFileEnd() { WriteBack(); }
+void KeyFileEnd() {
+  // Nothing after the end could report a lost write-back, so it is fatal.
+  if (!WriteBack("KeyFileEnd")) FatalEnd(kStatusNoSuchFile);
+}
 
 }  // namespace qbx

@@ -97,7 +97,9 @@ void EndAfterFailedStart() {
 }
 
 void FatalEndProgram() {
-  if (!g_ending) g_fatal = true;
+  // Also while an end is under way: a failure of the end itself, such as
+  // written data that cannot reach the disk, makes it a failed end.
+  g_fatal = true;
   EndProgram();
 }
 

@@ -6,6 +6,7 @@
 // reported as DIK scan codes (the runtime's key numbering), never as SDL codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -157,6 +158,52 @@ uint64_t CounterValue();
 uint64_t CounterFrequency();
 uint32_t TickCount();  // milliseconds since some fixed moment
 void SleepMs(int ms);
+
+// ---- Files ------------------------------------------------------------------
+
+// An open file of the platform layer; kNoFile is none.
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+
+// Opens an existing file for reading. The open never waits (a named pipe
+// with no writer, a device), and anything but a regular file is refused;
+// *reason then holds why, in the system's words.
+FileHandle OpenForReading(const std::string& path, std::string* reason);
+// Opens a file for a write channel, regular files only and without waiting.
+// append false replaces the file: the old one is deleted and a new one
+// created; append true creates a missing file and writes at its end. A file
+// that carries no write permission is refused either way, as it could not
+// be deleted or opened for writing on systems with read-only files.
+FileHandle OpenForWriting(const std::string& path, bool append, std::string* reason);
+// Reads up to size bytes; returns how many came (0 at the end), -1 on error.
+int64_t ReadHandle(FileHandle file, void* buffer, size_t size);
+// Writes all size bytes or fails with *reason.
+bool WriteHandle(FileHandle file, const void* data, size_t size, std::string* reason);
+// Moves the file pointer (whence as lseek: SEEK_SET, SEEK_CUR, SEEK_END);
+// returns the new offset or -1.
+int64_t SeekHandle(FileHandle file, int64_t offset, int whence);
+// The file's size, or -1.
+int64_t HandleSize(FileHandle file);
+// Closes the file; false with *reason when the system reports a failure.
+bool CloseHandle(FileHandle file, std::string* reason);
+
+// Replaces the content of path with the given bytes so that a failure at
+// any step (a full disk, a file size limit, an I/O error) leaves the old
+// content byte for byte and no temporary file behind; *reason then says
+// why. The new bytes go to a temporary file beside the target, which is
+// written, synced and closed, then renamed over the target, after which the
+// folder is synced. The replacement keeps the target's permission bits (and
+// its owner where allowed), writes through symbolic links to their target,
+// and refuses a target that is not a regular file or that may not be
+// written (no write permission for the user, or no write bit at all, which
+// holds even for the superuser). A target with more than one hard link is
+// updated in place so that every name keeps seeing it; should that fail,
+// the old bytes are put back.
+bool ReplaceFileSafely(const std::string& path, const void* data, size_t size, std::string* reason);
+
+// The writing functions above first make sure that a file size limit
+// (RLIMIT_FSIZE) makes a write fail with "File too large" instead of ending
+// the process with SIGXFSZ; a handler the program installed is left alone.
 
 // ---- System -----------------------------------------------------------------
 

@@ -1,14 +1,18 @@
-// Level model and ".mil" files, against real files in a temporary folder.
+// Level model and ".mil" files, against real files in a temporary folder,
+// a full small disk and a file size limit.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "core/status.h"
 #include "level.h"
+#include "small_disk.h"
 
 namespace zandrel {
 namespace {
@@ -120,53 +124,136 @@ TEST_F(LevelFiles, NegativeCountsAndNonNumbersReadAsNone) {
   EXPECT_EQ(level.object_count, -1);
 }
 
-TEST_F(LevelFiles, BadFilesLeaveTheLevelUntouched) {
+TEST_F(LevelFiles, HexInfinityAndNanReadAsZero) {
+  Write(Path("n.mil"), "a\r\nb\r\nc\r\n0x10\r\nnan\r\n*\r\ninf\r\n");
+  Level level;
+  std::string error;
+  ASSERT_TRUE(ReadLevelFile(Path("n.mil").c_str(), level, &error)) << error;
+  EXPECT_EQ(level.width, 0);
+  EXPECT_EQ(level.height, 0);
+  EXPECT_EQ(level.object_count, 0);
+}
+
+// Refused loads keep the level, say why and set the status: 3 for a file
+// that cannot be read or ends early, 9 for more than the level can hold.
+TEST_F(LevelFiles, BadFilesLeaveTheLevelUntouchedAndSetTheStatus) {
   std::string long_row(1500, '1');
   std::string objects;
   for (int i = 0; i < 11; ++i) objects += "1\r\n2\r\nname\r\n3\r\n*\r\n";
   std::string many_rows;
   for (int i = 0; i < 101; ++i) many_rows += "11\r\n";
+  const std::string head = "a\r\nb\r\nc\r\n";
+  const auto object = [&](const char* x, const char* y, const char* value) {
+    return head + "2\r\n0\r\n*\r\n1\r\n" + x + "\r\n" + y + "\r\nname\r\n" + value + "\r\n*\r\n";
+  };
+  ASSERT_EQ(mkfifo(Path("entry.mil").c_str(), 0644), 0);
   struct Case {
     const char* name;
     const char* file;  // null: the file does not exist
     std::string data;
+    uint32_t code;
+    const char* says;
   } cases[] = {
-      {"missing", nullptr, ""},
-      {"empty", "e.mil", ""},
-      {"short object block", "s.mil", "a\r\nb\r\nc\r\n2\r\n1\r\n11\r\n*\r\n1\r\n4\r\n5\r\n"},
-      {"short rows", "r.mil", "a\r\nb\r\nc\r\n2\r\n3\r\n11\r\n"},
-      {"more than 100 rows", "m.mil", "a\r\nb\r\nc\r\n2\r\n101\r\n" + many_rows + "*\r\n0\r\n"},
-      {"more than 10 objects", "o.mil", "a\r\nb\r\nc\r\n2\r\n0\r\n*\r\n11\r\n" + objects},
-      {"row too long", "l.mil", "a\r\nb\r\nc\r\n1500\r\n1\r\n" + long_row + "\r\n*\r\n0\r\n"},
-      {"garbage", "g.mil", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"missing", nullptr, "", 3, "cannot open"},
+      {"a named pipe", "entry.mil", "", 3, "not a regular file"},
+      {"empty", "e.mil", "", 3, "ends early"},
+      {"short object block", "s.mil", head + "2\r\n1\r\n11\r\n*\r\n1\r\n4\r\n5\r\n", 3, "ends early"},
+      {"short rows", "r.mil", head + "2\r\n3\r\n11\r\n", 3, "ends early"},
+      {"more than 100 rows", "m.mil", head + "2\r\n101\r\n" + many_rows + "*\r\n0\r\n", 9,
+       "the height 101 is above 100"},
+      {"more than 10 objects", "o.mil", head + "2\r\n0\r\n*\r\n11\r\n" + objects, 9,
+       "the object count 11 is above 10"},
+      {"row too long", "l.mil", head + "1000\r\n1\r\n" + long_row + "\r\n*\r\n0\r\n", 9, "longer than 1022"},
+      {"garbage", "g.mil", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 3, "ends early"},
+      {"huge width", "w.mil", head + "1e308\r\n0\r\n*\r\n0\r\n", 9, "the width 1e+308 is above 1022"},
+      {"infinite height", "h.mil", head + "2\r\n-1e999\r\n*\r\n0\r\n", 9, "the height -inf is below -100"},
+      {"huge object x", "x.mil", object("1e308", "1", "0"), 9, "object 0's x 1e+308 is above 1000000"},
+      {"infinite object y", "y.mil", object("1", "1e400", "0"), 9, "object 0's y inf is above"},
+      {"infinite object value", "v.mil", object("1", "1", "-1e400"), 9, "object 0's value -inf is below"},
   };
   for (const Case& c : cases) {
     Level level, before;
     MakeSmall(level);
     MakeSmall(before);
     std::string path = c.file ? Path(c.file) : Path("absent.mil");
-    if (c.file) Write(path, c.data);
+    if (c.file && std::string(c.file) != "entry.mil") Write(path, c.data);
+    qbx::ClearStatus();
     std::string error;
     EXPECT_FALSE(ReadLevelFile(path.c_str(), level, &error)) << c.name;
-    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(qbx::Status().code, c.code) << c.name;
     ExpectSame(level, before);
   }
 }
 
-TEST_F(LevelFiles, FailedSaveKeepsTheOldFile) {
-  Level level;
-  MakeSmall(level);
-  Write(Path("keep.mil"), "old contents");
-  // The new file cannot be made beside the old one (a folder has its name),
-  // which holds for any user, root included.
-  std::filesystem::create_directory(Path("keep.mil.saving"));
-  std::string error;
-  EXPECT_FALSE(WriteLevelFile(Path("keep.mil").c_str(), level, &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(Read(Path("keep.mil")), "old contents");
+// The level saved is the one in memory; the file on disk changes only when
+// the whole new file is there.
+class FullDisk : public LevelFiles {
+ protected:
+  const std::string old_file = "A\r\nB\r\nC\r\n3\r\n1\r\nold\r\n*\r\n0\r\n";
+  static void MakeLarge(Level& level) {
+    std::string error;
+    ASSERT_TRUE(FillNewLevel(level, 200, kMaxNewHeight, &error));  // about 20 KB
+    level.rows[5] = std::string(200, 'C').c_str();
+  }
+  // Saves through the editor's routine; the outcome as one line.
+  static std::string SaveAndDescribe(const std::string& path) {
+    LevelFile() = path.c_str();
+    CameraX = 4;
+    saved();
+    return LevelMessage() + " | status " + std::to_string(qbx::Status().code) + " | camera " +
+           std::to_string(static_cast<int>(CameraX));
+  }
+};
 
-  // A folder that does not exist: nothing written, nothing left behind.
-  EXPECT_FALSE(WriteLevelFile(Path("no/such/x.mil").c_str(), level, &error));
+TEST_F(FullDisk, ASaveOnAFullDiskKeepsTheOldFileAndTheLevel) {
+  qbx::test::SmallDisk disk(Path("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const std::string path = disk.File("level.mil");
+  Write(path, old_file);
+  for (const bool large : {false, true}) {
+    Level& level = CurrentLevel();
+    MakeSmall(level);
+    if (large) {
+      MakeLarge(level);
+    } else {
+      disk.Fill();  // the small level would fit an empty disk
+    }
+    Level before;
+    before.CopyFrom(level);
+    EXPECT_EQ(SaveAndDescribe(path), "cannot save " + path + ": No space left on device | status 3 | camera 4")
+        << (large ? "large" : "small");
+    EXPECT_EQ(Read(path), old_file);
+    const std::vector<std::string> left = large ? std::vector<std::string>{"level.mil"}
+                                                : std::vector<std::string>{"filler", "level.mil"};
+    EXPECT_EQ(disk.Names(), left);
+    ExpectSame(level, before);
+    disk.Unfill();
+  }
+  // With room again the level in memory is what gets saved.
+  MakeSmall(CurrentLevel());
+  EXPECT_EQ(SaveAndDescribe(path), " | status 0 | camera 0");
+  EXPECT_EQ(Read(path), LevelFileText(CurrentLevel()));
+}
+
+TEST_F(FullDisk, ASaveBeyondTheFileSizeLimitKeepsTheOldFileAndTheLevel) {
+  const std::string path = Path("level.mil");
+  Write(path, old_file);
+  for (const bool large : {false, true}) {
+    const std::string outcome = qbx::test::InChildWithFileLimit(10, [&] {
+      Level& level = CurrentLevel();
+      MakeSmall(level);
+      if (large) MakeLarge(level);
+      const std::string text = LevelFileText(level);
+      std::string result = SaveAndDescribe(path);
+      if (LevelFileText(level) != text) result += " | the level changed";
+      return result;
+    });
+    EXPECT_EQ(outcome, "cannot save " + path + ": File too large | status 3 | camera 4")
+        << (large ? "large" : "small");
+    EXPECT_EQ(Read(path), old_file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  }
 }
 
 TEST(NewLevel, FillsOneRowMoreThanTheHeight) {
@@ -184,19 +271,27 @@ TEST(NewLevel, FillsOneRowMoreThanTheHeight) {
   EXPECT_STREQ(level.rows[4].Text(), "1111e");
 }
 
-TEST(NewLevel, RefusesSizesTheArraysOrTheLineReaderCannotHold) {
+TEST(NewLevel, RefusesSizesTheArraysOrTheLineReaderCannotHoldAndSaysWhy) {
   struct Case {
     double w, h;
-    bool ok;
-  } cases[] = {{kMaxRowLength, kMaxNewHeight, true}, {kMaxRowLength + 1, 2, false},
-               {4, kMaxNewHeight + 1, false}, {-1, 2, false}, {4, -2, false}};
+    const char* error;  // empty: accepted
+  } cases[] = {{kMaxRowLength, kMaxNewHeight, ""},
+               {kMaxRowLength + 1, 2, "the width 1023 is above 1022"},
+               {4, 120, "the height 120 is above 99"},
+               {-3, 2, "the width -3 is below 0"},
+               {4, -0.5, "the height -0.5 is below 0"},
+               {NAN, 2, "the width nan is not a number"},
+               {4, INFINITY, "the height inf is above 99"}};
   for (const Case& c : cases) {
     Level level;
     level.width = 7;
+    qbx::ClearStatus();
     std::string error;
-    EXPECT_EQ(FillNewLevel(level, c.w, c.h, &error), c.ok) << c.w << " x " << c.h;
-    EXPECT_EQ(level.width, c.ok ? c.w : 7);
-    EXPECT_EQ(error.empty(), c.ok);
+    const bool ok = !*c.error;
+    EXPECT_EQ(FillNewLevel(level, c.w, c.h, &error), ok) << c.w << " x " << c.h;
+    EXPECT_EQ(level.width, ok ? c.w : 7);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(qbx::Status().code, ok ? 0u : 9u) << c.w << " x " << c.h;
   }
 }
 

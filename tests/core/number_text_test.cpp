@@ -88,7 +88,12 @@ TEST(NumberText, TextReadsAsAtofAndAtoi) {
       {"12abc", 12, 12},        {"abc", 0, 0},          {"  -3.5e2x", -350, -3},
       {"+7", 7, 7},             {"\t\n 42", 42, 42},    {".5", 0.5, 0},
       {"1e", 1, 1},             {"-", 0, 0},            {"+-3", 0, 0},
-      {"0x1A", 26, 0},          {"", 0, 0},             {"1,5", 1, 1},
+      {"0x1A", 0, 0},           {"", 0, 0},             {"1,5", 1, 1},
+      // Only the decimal form is a number: no hexadecimal, infinity or NaN.
+      {"0x10", 0, 0},           {"-0X1p3", 0, 0},       {"inf", 0, 0},
+      {"-Infinity", 0, 0},      {"nan", 0, 0},          {"NAN(123)", 0, 0},
+      {" 5.e-1z", 0.5, 5},      {"2E+2", 200, 2},       {".", 0, 0},
+      {"-.e3", 0, 0},           {"7e+", 7, 7},          {"00012.50", 12.5, 12},
       {"2147483647", 2147483647.0, 2147483647},        {"-2147483648", -2147483648.0, -2147483647 - 1},
       {"99999999999", 99999999999.0, 2147483647},      {"-99999999999", -99999999999.0, -2147483647 - 1},
   };
@@ -98,7 +103,8 @@ TEST(NumberText, TextReadsAsAtofAndAtoi) {
   }
   EXPECT_EQ(TextToDouble(nullptr), 0.0);
   EXPECT_EQ(TextToInt(nullptr), 0);
-  EXPECT_EQ(TextToDouble("1e400"), HUGE_VAL);
+  EXPECT_EQ(TextToDouble("1e400"), HUGE_VAL);  // beyond the range, as atof
+  EXPECT_EQ(TextToDouble(std::string(5000, '0').append("3.25").c_str()), 3.25);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "child_process.h"
 #include "screenshot.h"
+#include "small_disk.h"
 
 namespace qbx::test {
 namespace {
@@ -44,6 +47,14 @@ std::vector<uint8_t> ReadPng(const std::string& path, int* w, int* h) {
   return pixels;
 }
 
+// Bright text in the bottom bar's message line, where failures are shown.
+int MessagePixels(const Screenshot& shot) {
+  int lit = 0;
+  for (int yy = 469; yy < 477; ++yy)
+    for (int xx = 150; xx < 450; ++xx) lit += shot.Channel(xx, yy, 0) > 200 && shot.Channel(xx, yy, 1) > 200;
+  return lit;
+}
+
 // The editor with a pointer that the test moves one frame at a time.
 class Editor {
  public:
@@ -53,6 +64,10 @@ class Editor {
 
   void Start() {
     std::filesystem::copy_file(kEditor, dir.File("zandrel"));
+    // The pointer starts where the editor's own reading starts, the middle
+    // of its window (centred on the test screen), whatever a test before
+    // left it at.
+    Shell("xdotool mousemove 512 384");
     child = std::make_unique<Child>(std::vector<std::string>{dir.File("zandrel")}, dir.path(), "/");
     unsigned long window = FindWindow(child->pid(), 20);
     ASSERT_NE(window, 0u) << child->Stderr();
@@ -79,6 +94,14 @@ class Editor {
     SleepSeconds(0.3);
   }
   std::string File(const std::string& name) { return ReadFile(dir.File(name)); }
+  // Holds the first button in the exit corner; the editor's exit code.
+  int EndAtTheExitCorner() {
+    MoveTo(630, 465);
+    Shell("xdotool mousedown 1");
+    const int code = child->Wait(10);
+    Shell("xdotool mouseup 1");
+    return code;
+  }
 };
 
 TEST(Zandrel, EditsSavesLoadsAndCreatesLevels) {
@@ -152,12 +175,7 @@ TEST(Zandrel, EditsSavesLoadsAndCreatesLevels) {
   SleepSeconds(0.3);
   Shell("xdotool key --delay 30 BackSpace BackSpace BackSpace BackSpace BackSpace");
   e.Type("nothere");
-  Screenshot message = GrabScreen(e.dir.path());
-  int lit = 0;
-  for (int yy = 469; yy < 477; ++yy)
-    for (int xx = 150; xx < 450; ++xx)
-      lit += message.Channel(xx, yy, 0) > 200 && message.Channel(xx, yy, 1) > 200;
-  EXPECT_GT(lit, 40);
+  EXPECT_GT(MessagePixels(GrabScreen(e.dir.path())), 40);
   std::filesystem::remove(e.dir.File("other.mil"));
   e.MoveTo(60, 455);
   e.Click();
@@ -201,10 +219,54 @@ TEST(Zandrel, EditsSavesLoadsAndCreatesLevels) {
   EXPECT_EQ(row4.find('2', painted + 1), std::string::npos) << row4;
 
   // The exit corner ends the program normally.
-  e.MoveTo(630, 465);
-  Shell("xdotool mousedown 1");
-  EXPECT_EQ(e.child->Wait(10), 0) << e.child->Stderr();
-  Shell("xdotool mouseup 1");
+  EXPECT_EQ(e.EndAtTheExitCorner(), 0) << e.child->Stderr();
+}
+
+// A named pipe called "entry.mil" must neither hang the start nor pass for
+// a level: the editor draws, shows why in the bottom bar and goes on.
+TEST(Zandrel, APipeAsTheStartLevelGivesAMessageNotAHang) {
+  Editor e;
+  ASSERT_EQ(mkfifo(e.dir.File("entry.mil").c_str(), 0644), 0);
+  e.Start();
+  Screenshot shot = GrabScreen(e.dir.path());
+  EXPECT_GT(MessagePixels(shot), 40);
+  EXPECT_EQ(shot.Pixel(600, 20), 0x4000u);  // the top bar is drawn
+  EXPECT_EQ(e.EndAtTheExitCorner(), 0) << e.child->Stderr();
+}
+
+// SAVE on a full disk: the bar says why, the file keeps its bytes, nothing
+// is left beside it, and the edits stay to be saved once there is room.
+TEST(Zandrel, ASaveOnAFullDiskShowsWhyAndKeepsTheEdits) {
+  Editor e;
+  SmallDisk disk(e.dir.File("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  std::string level = "h1\r\nh2\r\nh3\r\n8\r\n6\r\n";
+  for (int r = 0; r < 6; ++r) level += "11111111\r\n";
+  level += "*\r\n0\r\n";
+  WriteFile(disk.File("level.mil"), level);
+  disk.Fill();
+  e.Start();
+  e.MoveTo(110, 455);  // LOAD disk/level
+  e.Click();
+  e.Type("disk/level");
+  e.MoveTo(60, 10);  // tile "2"
+  e.Click();
+  e.MoveTo(110, 135);  // cell 4, 5
+  e.Click();
+  e.MoveTo(60, 455);  // SAVE
+  e.Click();
+  EXPECT_GT(MessagePixels(GrabScreen(e.dir.path())), 40);
+  EXPECT_EQ(ReadFile(disk.File("level.mil")), level);
+  EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "level.mil"}));
+  ASSERT_TRUE(e.child->Running()) << e.child->Stderr();
+
+  disk.Unfill();
+  e.Click();  // SAVE again, with room
+  std::vector<std::string> saved = Lines(ReadFile(disk.File("level.mil")));
+  ASSERT_EQ(saved.size(), 13u);
+  EXPECT_EQ(saved[5 + 5], "11112111");
+  EXPECT_EQ(disk.Names(), (std::vector<std::string>{"level.mil"}));
+  EXPECT_EQ(e.EndAtTheExitCorner(), 0) << e.child->Stderr();
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 // line rules, seeking, failures with their codes, and the fatal hand-over.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/status.h"
 #include "files/file_channels.h"
 #include "files_fixture.h"
+#include "small_disk.h"
 
 namespace qbx::test {
 namespace {
@@ -349,6 +353,89 @@ TEST_F(Channels, WritesThatCannotGoThroughAreFatal) {
   EXPECT_EQ(g_fatal_ends, 3);
   EXPECT_EQ(Status().code, 3u);
   EXPECT_EQ(Read("data.bin"), "read only");
+}
+
+// Written data the disk refuses is reported by the next step that hands it
+// over: a write that fills the buffer, SeekFile, CloseFile, reopening the
+// channel, or the end path's CloseAllFiles. Never dropped, never twice.
+TEST_F(Channels, AFullDiskIsReportedAtTheLatestByTheNextStep) {
+  SmallDisk disk(Path("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  disk.Fill();
+  const std::string out = disk.File("out.txt");
+  const struct {
+    const char* what;
+    std::function<void()> step;
+  } cases[] = {
+      {"CloseFile", [] { CloseFile(0); }},
+      {"SeekFile", [] { SeekFile(0, 0, 0); }},
+      {"OpenFile on the channel", [this] { OpenFile(0, Path("elsewhere.txt").c_str(), 0); }},
+      {"CloseAllFiles", [] { CloseAllFiles(); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(OpenFile(0, out.c_str(), 0)) << c.what;
+    WriteLine(0, "hello");
+    EXPECT_EQ(g_fatal_ends, 0) << c.what;  // gathered, not yet refused
+    c.step();
+    EXPECT_EQ(g_fatal_ends, 1) << c.what;
+    EXPECT_EQ(Status().code, 3u) << c.what;
+    CloseAllFiles();
+    EXPECT_EQ(g_fatal_ends, 1) << c.what;
+    g_fatal_ends = 0;
+  }
+
+  // More than the buffer holds: refused by a write, before any close.
+  ASSERT_TRUE(OpenFile(0, out.c_str(), 0));
+  const StrValue kilobyte(std::string(1024, 'k').c_str());
+  for (int i = 0; i < 100 && g_fatal_ends == 0; ++i) WriteStr(0, kilobyte);
+  EXPECT_EQ(g_fatal_ends, 1);
+  EXPECT_EQ(Status().code, 3u);
+  CloseFile(0);
+  EXPECT_EQ(g_fatal_ends, 1);
+}
+
+// Beyond a file size limit the write fails instead of a signal ending the
+// process; the runtime then ends it with code 3.
+TEST_F(Channels, AFileSizeLimitEndsTheProgramWithCode3) {
+  const std::string outcome = InChildWithFileLimit(10, [] {
+    SetFatalHandler(nullptr);  // the runtime's own end
+    OpenFile(0, "big.txt", 0);
+    WriteStr(0, std::string(100, 'x').c_str());
+    CloseFile(0);
+    return std::string("closed without an end");
+  });
+  EXPECT_EQ(outcome, "[exit code 3]");
+  EXPECT_EQ(Read("big.txt"), std::string(10, 'x'));
+}
+
+// Opening never waits on a named pipe or device, and only regular files
+// pass; the writing modes leave read-only files alone.
+TEST_F(Channels, PipesDevicesAndReadOnlyFilesAreRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(Path("entry.mil").c_str(), 0644), 0);
+  Write("locked.txt", "keep");
+  ASSERT_EQ(chmod(Path("locked.txt").c_str(), 0444), 0);
+  const struct {
+    const char* path;
+    int32_t mode;
+    const char* reason;
+  } cases[] = {
+      {"entry.mil", 1, "not a regular file"},   {"entry.mil", 0, "not a regular file"},
+      {"entry.mil", -1, "not a regular file"},  {"/dev/zero", 1, "not a regular file"},
+      {"/dev/null", -1, "not a regular file"},  {"locked.txt", 0, "Permission denied"},
+      {"locked.txt", -1, "Permission denied"},  {"missing.txt", 1, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(OpenFile(2, c.path, c.mode)) << c.path << " " << c.mode;
+    EXPECT_EQ(Status().code, 3u) << c.path << " " << c.mode;
+    EXPECT_EQ(OpenFileFailure(), c.reason) << c.path << " " << c.mode;
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(Path("entry.mil").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Read("locked.txt"), "keep");
+  EXPECT_TRUE(OpenFile(2, "locked.txt", 1));
+  EXPECT_EQ(OpenFileFailure(), "");
+  EXPECT_EQ(g_fatal_ends, 0);
 }
 
 TEST_F(Channels, ClosedChannelReadsAndSeeksOnNothing) {

@@ -1,16 +1,19 @@
 // Section and key files: parsing rules, letter case, deletions, the written
 // form, write-back on selection and at the end, and files from the pack.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "files/key_file.h"
 #include "files/key_text.h"
 #include "files/memory_file.h"
 #include "files/pack.h"
 #include "files_fixture.h"
+#include "small_disk.h"
 
 namespace qbx::test {
 namespace {
@@ -118,7 +121,15 @@ TEST_F(KeyFiles, OnlyChangedStoresAreWrittenBack) {
   KeyFileSelect("keep.ini");
   EXPECT_STREQ(KeyFileGet("s", "k", "").Text(), "v");
   KeyFilePut("s", "other", "");  // changes nothing
-  KeyFilePut("s bad", "k", "v");  // refused
+  EXPECT_EQ(Status().code, 0u);
+  KeyFilePut("s bad", "k", "v");  // refused, and the program can tell
+  EXPECT_EQ(Status().code, 3u);
+  EXPECT_STREQ(KeyFileGet("s bad", "k", "none").Text(), "none");
+  ClearStatus();
+  KeyFilePut("s", "k", "two\nlines");
+  EXPECT_EQ(Status().code, 3u);
+  EXPECT_STREQ(KeyFileGet("s", "k", "").Text(), "v");
+  ClearStatus();
   EXPECT_EQ(Keys().changed, 0);
   KeyFileSelect("");
   EXPECT_EQ(Read("keep.ini"), original);
@@ -127,6 +138,52 @@ TEST_F(KeyFiles, OnlyChangedStoresAreWrittenBack) {
   KeyFilePut("s", "k", "w");
   KeyFileEnd();
   EXPECT_EQ(Read("keep.ini"), "[s]\r\nk=w\r\n");
+}
+
+// The write-back on a full disk: code 3, the old file byte for byte and
+// nothing beside it; with room again the next write-back goes through.
+TEST_F(KeyFiles, AFullDiskDuringTheWriteBackKeepsTheOldFile) {
+  SmallDisk disk(Path("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const std::string old = "[video]\r\nwidth=640\r\n";
+  WriteFile(disk.File("settings.ini"), old);
+  ASSERT_EQ(chmod(disk.File("settings.ini").c_str(), 0600), 0);
+  disk.Fill();
+  KeyFileSelect(disk.File("settings.ini").c_str());
+  KeyFilePut("video", "width", "800");
+  KeyFileSelect("");
+  EXPECT_EQ(Status().code, 3u);
+  EXPECT_EQ(ReadFile(disk.File("settings.ini")), old);
+  EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "settings.ini"}));
+
+  // At the end nothing could report it later, so it ends the program.
+  KeyFileSelect(disk.File("settings.ini").c_str());
+  KeyFilePut("video", "width", "1024");
+  EXPECT_EXIT(KeyFileEnd(), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(ReadFile(disk.File("settings.ini")), old);
+
+  disk.Unfill();
+  ClearStatus();
+  KeyFileSelect("");
+  EXPECT_EQ(Status().code, 0u);
+  EXPECT_EQ(ReadFile(disk.File("settings.ini")), "[video]\r\nwidth=1024\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(disk.File("settings.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(KeyFiles, APipeAsTheKeyFileIsNeitherWaitedOnNorReplaced) {
+  ASSERT_EQ(mkfifo(Path("pipe.ini").c_str(), 0644), 0);
+  KeyFileSelect("pipe.ini");
+  EXPECT_EQ(Status().code, 3u);
+  EXPECT_TRUE(Keys().sections.empty());
+  ClearStatus();
+  KeyFilePut("s", "k", "v");
+  KeyFileSelect("");
+  EXPECT_EQ(Status().code, 3u);
+  struct stat st {};
+  ASSERT_EQ(lstat(Path("pipe.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(KeyFiles, PackFilesLoadAndMemoryNamesAreNeverWritten) {
