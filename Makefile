@@ -1,34 +1,49 @@
 # Front door: `make run` builds and starts the editor, `make test` builds and
-# runs every test. Both install missing Debian packages first.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
+# runs every test. Both install missing Debian packages first: `make run`
+# only what the editor needs, so a first start is short; `make test` all.
+BUILD        ?= build
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 10
-JOBS       ?= 2
+JOBS         ?= 2
 
-.PHONY: all deps build run test test-asan bench fuzz clean
+CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps deps-run configure configure-run build run test test-asan bench fuzz art clean
 
 all: build
 
 deps:
-	@bash scripts/install-deps
+	@bash scripts/install-deps all
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+deps-run:
+	@bash scripts/install-deps run
 
-build: deps $(BUILD)/CMakeCache.txt
+# CMake is asked every time (it takes a second) so that a configure that
+# failed half way is never mistaken for a finished one. A build folder that
+# `make run` starts leaves the tests and benchmarks out, so it needs neither
+# GoogleTest nor Google Benchmark; `make run` keeps whatever an existing
+# folder has, and every other target turns them on.
+configure-run: deps-run
+	@$(CONFIGURE) -B $(BUILD) $$(grep -qs '^QBX_TESTS:' $(BUILD)/CMakeCache.txt || \
+	  echo -DQBX_TESTS=OFF -DQBX_BENCH=OFF) >/dev/null
+
+configure: deps
+	@$(CONFIGURE) -B $(BUILD) -DQBX_TESTS=ON -DQBX_BENCH=ON >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only the editor and what it is made of (the runtime, the pack tool).
+run: configure-run
+	cmake --build $(BUILD) --target zandrel -j$(JOBS)
 	@bash scripts/run-editor $(BUILD)/bin/zandrel
 
 test: build test-asan
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-$(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQBX_SANITIZE=ON >/dev/null
-
-test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQBX_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
@@ -39,23 +54,17 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; \
 	  if [ -n "$$DISPLAY" ]; then $$b; else tests/with-xvfb $$b; fi; done
 
-# Each libFuzzer target (clang, ASan, UBSan) runs for FUZZ_SECONDS.
+# Every libFuzzer target (clang, ASan, UBSan) for FUZZ_SECONDS each: the data
+# pack and key files, then the picture decoders. Programs land in
+# $(FUZZ_BUILD)/bin, corpora in corpus/, logs and failing inputs in logs/.
 fuzz: deps
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/files/fuzz/run-fuzz $(FUZZ_SECONDS)
+	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/gfx2d/fuzz/run-fuzz $(FUZZ_SECONDS)
 
 # Remakes the editor's pictures from tools/art (the results are committed).
-art: build
+art: configure-run
+	cmake --build $(BUILD) --target zandrel-make-art -j$(JOBS)
 	$(BUILD)/bin/zandrel-make-art app/data/images
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
-
-# Picture decoder fuzzers: run-fuzz builds fuzz_bmp, fuzz_png and fuzz_jpeg
-# into $(FUZZ_BUILD)/bin and runs every $(FUZZ_BUILD)/bin/fuzz_* it finds
-# for FUZZ_SECONDS; `make fuzz` runs them before the rule above.
-FUZZ_BUILD   ?= build-fuzz
-FUZZ_SECONDS ?= 10
-.PHONY: fuzz fuzz-images
-fuzz: fuzz-images
-fuzz-images: deps
-	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/gfx2d/fuzz/run-fuzz $(FUZZ_SECONDS)

@@ -3,6 +3,7 @@
 // frame time with a 100-row x 1000-column level where every cell holds a
 // tile (the whole grid is drawn every frame, without culling).
 // Needs a display; `make bench` gives it a virtual one when there is none.
+// Has its own process entry so that --help answers before any window opens.
 #include <GL/gl.h>
 
 #include <chrono>
@@ -16,10 +17,20 @@
 #include "frame/clock.h"
 #include "frame/end_program.h"
 #include "frame/frame_loop.h"
+#include "frame/startup.h"
 #include "level.h"
 
 namespace {
 const auto g_process_start = std::chrono::steady_clock::now();
+
+constexpr char kHelp[] =
+    "usage: bench_editor\n"
+    "Runs the Zandrel editor and prints three figures: the time from process\n"
+    "start to the first presented frame, the CPU used while the demo level sits\n"
+    "idle at 60 frames per second (for QBX_BENCH_IDLE_SECONDS, default 10), and\n"
+    "the time to draw a 100 x 1000 level with a tile in every cell.\n"
+    "Needs a display: without one, run it through tests/with-xvfb (make bench\n"
+    "does).\n";
 
 }  // namespace
 
@@ -68,4 +79,17 @@ void AppMain() {
               draw_ms / kFrames, 1000.0 / (draw_ms / kFrames));
   std::fflush(stdout);
   qbx::EndProgram();
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string arg = argv[1];
+    if (argc == 2 && (arg == "--help" || arg == "-h")) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "bench_editor: takes no arguments\n%s", kHelp);
+    return 2;
+  }
+  qbx::RunProgram(argc, argv, AppMain);
 }
