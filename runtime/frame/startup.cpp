@@ -22,6 +22,7 @@
 #include "gfx2d/renderer.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
+#include "sound/sound.h"
 
 namespace qbx {
 namespace {
@@ -43,6 +44,14 @@ void ReleaseWindow() {
 }
 
 void RestoreDirectory() { platform::ChangeDirectory(g_exe_folder); }
+
+// Sound comes last, once the window exists. Without a device the program
+// runs silent: the sound commands fail quietly and the log says why.
+void StartSound() {
+  std::string error;
+  if (!CreateSoundManager(&error)) LogLine("no sound: " + error + "\n");
+  SetReleaseStep(ReleaseStep::kSound, DestroySoundManager);
+}
 
 void DebuggerSink(const char* text) {
   if (platform::DebuggerAttached()) platform::DebuggerOutput(text);
@@ -149,6 +158,8 @@ int RuntimeStart(int show_state, const char* caption) {
   Input()->ApplyMouseMode();
 
   platform::InhibitScreenSaver();
+
+  StartSound();
 
   LogLine("Init Finalized\n");
   return 1;

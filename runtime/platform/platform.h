@@ -1,8 +1,9 @@
 // Platform layer: everything the runtime needs from the operating system.
 //
-// Portable runtime code calls only these functions; the one backend today is
-// SDL2 (window, GL context, events, input) plus POSIX (files, clocks,
-// processes), in platform_sdl.cpp and platform_posix.cpp. Keyboard keys are
+// Portable runtime code calls only these functions; the backends are SDL2
+// (window, GL context, events, input), POSIX (files, clocks, processes) and
+// OpenAL (sound), in platform_sdl.cpp, platform_posix.cpp and
+// platform_openal.cpp. Keyboard keys are
 // reported as DIK scan codes (the runtime's key numbering), never as SDL codes.
 #pragma once
 
@@ -150,6 +151,33 @@ bool ReadJoystick(int index, JoystickState* state);
 // Rumbles with strengths 0..1 for the given time; false when the device
 // cannot.
 bool RumbleJoystick(int index, double low, double high, int milliseconds);
+
+// ---- Sound output -------------------------------------------------------------
+
+// The system's default output device. Without one, AudioOpen fails and every
+// call below fails quietly (no clip, no voice, nothing plays).
+bool AudioOpen(std::string* error);
+// Stops everything, frees every clip and closes the device.
+void AudioClose();
+bool AudioReady();
+
+// Sample data held by the device: one or two interleaved channels of 8-bit
+// unsigned or 16-bit signed PCM. Returns a clip id (never 0), 0 on failure.
+uint32_t AudioCreateClip(int channels, int bits, int rate, const void* samples, size_t bytes);
+// Stops whatever plays the clip, then frees it.
+void AudioDeleteClip(uint32_t clip);
+
+// Plays a clip once from its start, the left and right output channels
+// scaled by their own gains (0..1): a mono clip feeds both sides, a stereo
+// clip its left channel to the left and its right to the right. Returns a
+// voice id (never 0) that names this one play, 0 when it cannot play (no
+// device, device gone, no free voice).
+uint64_t AudioPlay(uint32_t clip, float left_gain, float right_gain);
+// True while that play goes on; false once it ended, was stopped, or its
+// voice was taken for a later play.
+bool AudioVoicePlaying(uint64_t voice);
+// Stops that play and rewinds it; false when there is no device.
+bool AudioStopVoice(uint64_t voice);
 
 // ---- Time -------------------------------------------------------------------
 
