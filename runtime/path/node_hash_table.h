@@ -1,0 +1,58 @@
+// NodeHashTable: a set of nodes found by cell. 2^b buckets, each a singly
+// linked chain through the nodes' next field; the bucket of (x, y) takes the
+// low b/2 bits of x and of y, so a table with enough bits for the map holds
+// one node per bucket at most. The planner keeps its expanded nodes in one
+// and the heap open list finds its queued nodes through another.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "path/node.h"
+
+namespace qbx {
+
+class NodeHashTable {
+ public:
+  // Bits above 24 become 24, odd ones are lowered by one and negative ones
+  // count as 0. The buckets start empty; false when there is no memory. A
+  // table without buckets finds nothing and takes nothing.
+  bool Allocate(int32_t bits);
+
+  int32_t Bits() const { return bits_; }
+  int32_t BucketCount() const { return buckets_ ? int32_t{1} << bits_ : 0; }
+  uint32_t Bucket(int32_t x, int32_t y) const {
+    return (static_cast<uint32_t>(x) & mask_) | ((static_cast<uint32_t>(y) & mask_) << half_);
+  }
+
+  // The node of cell (x, y), or null.
+  Node* Find(int32_t x, int32_t y) const {
+    if (!buckets_) return nullptr;
+    for (Node* node = buckets_[Bucket(x, y)]; node; node = node->next) {
+      if (node->x == x && node->y == y) return node;
+    }
+    return nullptr;
+  }
+
+  // Puts node at the head of its chain unless it is already in it.
+  void Insert(Node* node);
+  // Unlinks node from its chain; a node that is not in it is left alone.
+  void Remove(Node* node);
+  void Clear();
+
+ private:
+  struct FreeBuckets {
+    void operator()(Node** buckets) const { std::free(buckets); }
+  };
+  std::unique_ptr<Node*[], FreeBuckets> buckets_;
+  int32_t bits_ = 0;
+  uint32_t half_ = 0;
+  uint32_t mask_ = 0;
+};
+
+// Bits that give a map of width × height about one bucket per cell and, on a
+// square map, one cell per bucket.
+int32_t HashBitsFor(int32_t width, int32_t height);
+
+}  // namespace qbx
