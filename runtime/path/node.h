@@ -1,6 +1,6 @@
-// Node: one cell of a search, as the path planner's pool hands it out. A
-// node is in at most one of the planner's sets at a time (the open list or
-// the expanded set), so the one chain link serves whichever hash holds it.
+// Node: one cell of a search, as the path planner's pool hands it out. Each
+// cell has one node at most, found through the planner's node hash; a node
+// is either queued in the open list, being expanded, or expanded.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,8 @@ struct Node {
   float f;             // priority: g + w * (h - g)
   float g;             // cost so far
   Node* next;          // next node in the same hash bucket
-  int32_t heap_index;  // position in a heap open list, -1 outside it
+  uint32_t stamp;      // a heap open list's mark of the node's current entry
+  bool expanded;       // in the expanded set
 };
 
 }  // namespace qbx

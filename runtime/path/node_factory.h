@@ -23,11 +23,14 @@ class NodeFactory {
     Node* node = &nodes_[used_++];
     node->parent = nullptr;
     node->next = nullptr;
-    node->heap_index = -1;
+    node->stamp = 0;
+    node->expanded = false;
     return node;
   }
 
   void ReleaseAll() { used_ = 0; }
+  // The i-th node handed out since the last release.
+  Node* Handed(int32_t i) { return &nodes_[i]; }
   int32_t Size() const { return size_; }
   int32_t Used() const { return used_; }
 

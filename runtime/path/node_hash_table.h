@@ -35,11 +35,27 @@ class NodeHashTable {
     return nullptr;
   }
 
+  // Asks the processor to fetch the bucket of (x, y) ahead of a lookup, or
+  // the first node in it (when the bucket is at hand already).
+  void Prefetch(int32_t x, int32_t y) const {
+    if (buckets_) __builtin_prefetch(&buckets_[Bucket(x, y)]);
+  }
+  void PrefetchNode(int32_t x, int32_t y) const {
+    if (!buckets_) return;
+    if (const Node* node = buckets_[Bucket(x, y)]) __builtin_prefetch(node);
+  }
+
   // Puts node at the head of its chain unless it is already in it.
   void Insert(Node* node);
   // Unlinks node from its chain; a node that is not in it is left alone.
   void Remove(Node* node);
   void Clear();
+  // Empties the whole bucket node belongs to: for a caller that knows every
+  // node in the table and forgets them all, cheaper than Clear when they
+  // are few.
+  void ForgetBucketOf(const Node* node) {
+    if (buckets_) buckets_[Bucket(node->x, node->y)] = nullptr;
+  }
 
  private:
   struct FreeBuckets {

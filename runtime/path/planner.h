@@ -1,6 +1,6 @@
 // Path planners over a grid of movement costs. Planner holds what every
-// search needs (the cost grid, the node pool, the expanded-node hash and the
-// open list, all allocated at set-up so a search never allocates);
+// search needs (the cost grid, the node pool, the node hash and the open
+// list, all allocated at set-up so a search never allocates);
 // AStarPlanner is the A* search on it. FindPath (path.h) is the program's
 // way in; the classes are for callers that want other settings. Needs only
 // the C++ library: the cost data comes as a plain pointer.
@@ -29,7 +29,7 @@ struct PlannerSettings {
   uint8_t diagonals = 0;      // the four diagonal neighbours are considered
   int32_t pool_size = 0;      // nodes; 0: width × height
   int32_t open_capacity = 0;  // open list places; 0: width × height
-  int32_t hash_bits = 8;      // expanded-node hash (see NodeHashTable)
+  int32_t hash_bits = 8;      // node hash (see NodeHashTable)
   float weight = 0.5f;        // heuristic weight, clamped to 0 ... 1
   int32_t width = 0, height = 0;
   const double* costs = nullptr;  // width × height values, x varying fastest
@@ -59,15 +59,18 @@ class Planner {
   int32_t NodesUsed() const { return pool_.Used(); }
   // Cost of cell (x, y) in the grid: -1 for a wall, else above 1 and at
   // most 2.
-  float CellCost(int32_t x, int32_t y) const { return grid_[int64_t{y} * settings_.width + x]; }
+  float CellCost(int32_t x, int32_t y) const { return grid_[(int64_t{y} + 1) * (int64_t{settings_.width} + 2) + x + 1]; }
 
  protected:
   bool OpenInsert(Node* node);
 
   PlannerSettings settings_;
+  // width + 2 by height + 2: the cells inside a border of walls.
   std::unique_ptr<float[]> grid_;
   NodeFactory pool_;
-  NodeHashTable expanded_;
+  // Every node of the search by cell; Node::expanded tells the expanded set
+  // from the open list, so one lookup answers both questions of a step.
+  NodeHashTable nodes_;
   HeapOpenList heap_open_;
   SortedOpenList sorted_open_;
   Node* solution_ = nullptr;
@@ -85,6 +88,8 @@ class AStarPlanner : public Planner {
 
  private:
   template <typename OpenList>
+  struct Expansion;
+  template <typename OpenList, bool kDiagonals>
   bool Run(OpenList& open);
 };
 

@@ -27,6 +27,17 @@ class SortedOpenList {
   // null when empty.
   Node* PopBest();
 
+  // The cell of the node PopBest takes next (rank 0) or after that (rank 1)
+  // if nothing comes in between; false when there is none.
+  bool Upcoming(int32_t rank, int32_t& x, int32_t& y) const {
+    const Node* next = nodes_.At(nodes_.Count() - 1 - rank);
+    if (next) {
+      x = next->x;
+      y = next->y;
+    }
+    return next != nullptr;
+  }
+
   // The node of cell (x, y), searched from the back; null when none.
   Node* Find(int32_t x, int32_t y);
 

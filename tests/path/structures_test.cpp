@@ -86,7 +86,7 @@ TEST(NodeHashTable, ChainsFindInsertAndUnlink) {
   NodeHashTable table;
   ASSERT_TRUE(table.Allocate(2));  // 4 buckets: a chain per bucket
   std::vector<Node> nodes(6);
-  for (int i = 0; i < 6; ++i) nodes[i] = Node{nullptr, i * 2, i % 2, 0, 0, nullptr, -1};  // all in 2 buckets
+  for (int i = 0; i < 6; ++i) nodes[i] = Node{nullptr, i * 2, i % 2, 0, 0, nullptr, 0, false};  // all in 2 buckets
   for (Node& n : nodes) table.Insert(&n);
   table.Insert(&nodes[2]);  // already in: no loop, no second entry
   for (Node& n : nodes) EXPECT_EQ(table.Find(n.x, n.y), &n);
@@ -134,7 +134,6 @@ TEST(NodeFactory, HandsOutItsNodesOnceUntilReleased) {
   Node* again = pool.Take();
   EXPECT_EQ(again, a);
   EXPECT_EQ(again->parent, nullptr);
-  EXPECT_EQ(again->heap_index, -1);
 }
 
 // Both open lists hand nodes out by lowest f, the earliest inserted (or
@@ -143,13 +142,16 @@ TEST(OpenLists, GiveTheSameOrderUnderInsertsRequeuesAndPops) {
   constexpr int32_t kCells = 64;
   std::mt19937 random(11);
   std::vector<Node> sorted_nodes(kCells), heap_nodes(kCells);
+  NodeHashTable heap_cells;
+  ASSERT_TRUE(heap_cells.Allocate(6));
   for (int32_t i = 0; i < kCells; ++i) {
-    sorted_nodes[i] = heap_nodes[i] = Node{nullptr, i % 8, i / 8, 0, 0, nullptr, -1};
+    sorted_nodes[i] = heap_nodes[i] = Node{nullptr, i % 8, i / 8, 0, 0, nullptr, 0, false};
+    heap_cells.Insert(&heap_nodes[i]);
   }
   SortedOpenList sorted;
   HeapOpenList heap;
   ASSERT_TRUE(sorted.Allocate(kCells));
-  ASSERT_TRUE(heap.Allocate(kCells, 6));
+  ASSERT_TRUE(heap.Allocate(kCells, &heap_cells));
   std::vector<bool> queued(kCells);
   int pops = 0;
   for (int step = 0; step < 20000; ++step) {
@@ -166,13 +168,11 @@ TEST(OpenLists, GiveTheSameOrderUnderInsertsRequeuesAndPops) {
       }
     } else if (queued[i]) {
       ASSERT_EQ(sorted.Find(i % 8, i / 8), &sorted_nodes[i]);
-      ASSERT_EQ(heap.Find(i % 8, i / 8), &heap_nodes[i]);
       sorted_nodes[i].f = heap_nodes[i].f = f;
       sorted.Requeue(&sorted_nodes[i]);
       heap.Requeue(&heap_nodes[i]);
     } else {
       ASSERT_EQ(sorted.Find(i % 8, i / 8), nullptr);
-      ASSERT_EQ(heap.Find(i % 8, i / 8), nullptr);
       sorted_nodes[i].f = heap_nodes[i].f = f;
       ASSERT_TRUE(sorted.Insert(&sorted_nodes[i]));
       ASSERT_TRUE(heap.Insert(&heap_nodes[i]));
@@ -186,7 +186,7 @@ TEST(OpenLists, GiveTheSameOrderUnderInsertsRequeuesAndPops) {
   SortedOpenList small_sorted;
   HeapOpenList small_heap;
   ASSERT_TRUE(small_sorted.Allocate(1));
-  ASSERT_TRUE(small_heap.Allocate(1, 0));
+  ASSERT_TRUE(small_heap.Allocate(1, &heap_cells));
   EXPECT_TRUE(small_sorted.Insert(&sorted_nodes[0]));
   EXPECT_FALSE(small_sorted.Insert(&sorted_nodes[1]));
   EXPECT_TRUE(small_heap.Insert(&heap_nodes[0]));
