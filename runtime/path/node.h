@@ -7,14 +7,16 @@
 
 namespace qbx {
 
+// The fields a lookup reads come first, so that they mostly share one cache
+// line even though a node is not line-sized.
 struct Node {
-  Node* parent;        // null for the start cell
   int32_t x, y;
-  float f;             // priority: g + w * (h - g)
-  float g;             // cost so far
-  Node* next;          // next node in the same hash bucket
-  uint32_t stamp;      // a heap open list's mark of the node's current entry
-  bool expanded;       // in the expanded set
+  float g;         // cost so far
+  uint32_t stamp;  // the open list's mark of the node's current entry
+  bool expanded;   // in the expanded set
+  float f;         // priority: g + w * (h - g)
+  Node* parent;    // null for the start cell
+  Node* next;      // next node in the same hash bucket
 };
 
 }  // namespace qbx

@@ -1,6 +1,12 @@
 // NodeFactory: the planner's pool of nodes. All nodes are allocated once at
 // set-up and handed out in order by a counter, so a search never allocates;
 // they all come back at once when the counter is reset.
+//
+// The pool is a row of blocks of 65,536 nodes rather than one piece: the C
+// library hands very large pieces straight back to the system and fetches
+// fresh zeroed pages the next time, while blocks of this size are kept and
+// reused, so a program that plans again and again does not pay for new
+// pages each time.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +26,7 @@ class NodeFactory {
   // used up.
   Node* Take() {
     if (used_ >= size_) return nullptr;
-    Node* node = &nodes_[used_++];
+    Node* node = Handed(used_++);
     node->parent = nullptr;
     node->next = nullptr;
     node->stamp = 0;
@@ -29,13 +35,17 @@ class NodeFactory {
   }
 
   void ReleaseAll() { used_ = 0; }
-  // The i-th node handed out since the last release.
-  Node* Handed(int32_t i) { return &nodes_[i]; }
   int32_t Size() const { return size_; }
   int32_t Used() const { return used_; }
+  // The i-th node of the pool; those below Used() are the ones handed out
+  // since the last release.
+  Node* Handed(int32_t i) { return &blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
 
  private:
-  std::unique_ptr<Node[]> nodes_;
+  static constexpr int32_t kBlockBits = 16;
+  static constexpr int32_t kBlockSize = 1 << kBlockBits;
+
+  std::unique_ptr<std::unique_ptr<Node[]>[]> blocks_;
   int32_t size_ = 0;
   int32_t used_ = 0;
 };

@@ -9,24 +9,17 @@ namespace {
 constexpr int32_t kMaxBits = 24;
 }
 
+Node* const NodeHashTable::kNoBucket[1] = {nullptr};
+
 bool NodeHashTable::Allocate(int32_t bits) {
   bits = std::clamp(bits, 0, kMaxBits) & ~1;
   // calloc: large tables come as zero pages the system maps on first touch.
   buckets_.reset(static_cast<Node**>(std::calloc(size_t{1} << bits, sizeof(Node*))));
-  bits_ = buckets_ ? bits : 0;
-  half_ = static_cast<uint32_t>(bits_ / 2);
-  mask_ = (uint32_t{1} << half_) - 1;
+  lookup_ = buckets_ ? buckets_.get() : kNoBucket;
+  bits_ = buckets_ ? static_cast<uint64_t>(bits) : 0;
+  half_ = bits_ / 2;
+  mask_ = (uint64_t{1} << half_) - 1;
   return buckets_ != nullptr;
-}
-
-void NodeHashTable::Insert(Node* node) {
-  if (!buckets_) return;
-  Node*& head = buckets_[Bucket(node->x, node->y)];
-  for (Node* n = head; n; n = n->next) {
-    if (n == node) return;
-  }
-  node->next = head;
-  head = node;
 }
 
 void NodeHashTable::Remove(Node* node) {

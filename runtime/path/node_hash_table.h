@@ -1,8 +1,8 @@
 // NodeHashTable: a set of nodes found by cell. 2^b buckets, each a singly
 // linked chain through the nodes' next field; the bucket of (x, y) takes the
 // low b/2 bits of x and of y, so a table with enough bits for the map holds
-// one node per bucket at most. The planner keeps its expanded nodes in one
-// and the heap open list finds its queued nodes through another.
+// one node per bucket at most. The planner finds every node of a search
+// through one.
 #pragma once
 
 #include <cstdint>
@@ -20,33 +20,31 @@ class NodeHashTable {
   // table without buckets finds nothing and takes nothing.
   bool Allocate(int32_t bits);
 
-  int32_t Bits() const { return bits_; }
+  int32_t Bits() const { return static_cast<int32_t>(bits_); }
   int32_t BucketCount() const { return buckets_ ? int32_t{1} << bits_ : 0; }
   uint32_t Bucket(int32_t x, int32_t y) const {
-    return (static_cast<uint32_t>(x) & mask_) | ((static_cast<uint32_t>(y) & mask_) << half_);
+    return static_cast<uint32_t>((static_cast<uint32_t>(x) & mask_) |
+                                 ((static_cast<uint32_t>(y) & mask_) << half_));
   }
 
   // The node of cell (x, y), or null.
   Node* Find(int32_t x, int32_t y) const {
-    if (!buckets_) return nullptr;
-    for (Node* node = buckets_[Bucket(x, y)]; node; node = node->next) {
+    for (Node* node = lookup_[Bucket(x, y)]; node; node = node->next) {
       if (node->x == x && node->y == y) return node;
     }
     return nullptr;
   }
 
-  // Asks the processor to fetch the bucket of (x, y) ahead of a lookup, or
-  // the first node in it (when the bucket is at hand already).
-  void Prefetch(int32_t x, int32_t y) const {
-    if (buckets_) __builtin_prefetch(&buckets_[Bucket(x, y)]);
-  }
-  void PrefetchNode(int32_t x, int32_t y) const {
-    if (!buckets_) return;
-    if (const Node* node = buckets_[Bucket(x, y)]) __builtin_prefetch(node);
-  }
-
   // Puts node at the head of its chain unless it is already in it.
-  void Insert(Node* node);
+  void Insert(Node* node) {
+    if (!buckets_) return;
+    Node*& head = buckets_[Bucket(node->x, node->y)];
+    for (const Node* n = head; n; n = n->next) {
+      if (n == node) return;
+    }
+    node->next = head;
+    head = node;
+  }
   // Unlinks node from its chain; a node that is not in it is left alone.
   void Remove(Node* node);
   void Clear();
@@ -61,10 +59,16 @@ class NodeHashTable {
   struct FreeBuckets {
     void operator()(Node** buckets) const { std::free(buckets); }
   };
+  static Node* const kNoBucket[1];
+
   std::unique_ptr<Node*[], FreeBuckets> buckets_;
-  int32_t bits_ = 0;
-  uint32_t half_ = 0;
-  uint32_t mask_ = 0;
+  // The buckets, or one empty bucket while there are none, so that Find
+  // needs no test. 64-bit fields: the search writes nodes' 32-bit fields
+  // while it looks nodes up, and the compiler may then assume these stay.
+  Node* const* lookup_ = kNoBucket;
+  uint64_t bits_ = 0;
+  uint64_t half_ = 0;
+  uint64_t mask_ = 0;
 };
 
 // Bits that give a map of width × height about one bucket per cell and, on a

@@ -22,7 +22,7 @@ namespace qbx {
 // goal lies outside the map, they are the same cell, the map has no
 // passable cell, weight is not a number or the goal cannot be reached.
 // Nothing is reported to the runtime status.
-int32_t FindPath(const ValueArray<double>& costs, ValueArray<double>& result, double weight, int32_t start_x,
-                 int32_t start_y, int32_t goal_x, int32_t goal_y);
+int32_t FindPath(const ValueArray<double>& costs, ValueArray<double>& result, double weight,
+                 int32_t start_x, int32_t start_y, int32_t goal_x, int32_t goal_y);
 
 }  // namespace qbx

@@ -9,16 +9,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "path/heap_open_list.h"
 #include "path/node.h"
 #include "path/node_factory.h"
 #include "path/node_hash_table.h"
+#include "path/run_open_list.h"
 #include "path/sorted_open_list.h"
 
 namespace qbx {
 
 enum class OpenListKind : uint8_t {
-  kHeap,        // binary heap with a cell hash: the fast one
+  kRuns,        // runs of equal f under a heap (RunOpenList): the fast one
   kSortedRing,  // sorted ring buffer with binary-search insertion
 };
 
@@ -33,7 +33,7 @@ struct PlannerSettings {
   float weight = 0.5f;        // heuristic weight, clamped to 0 ... 1
   int32_t width = 0, height = 0;
   const double* costs = nullptr;  // width × height values, x varying fastest
-  OpenListKind open_list = OpenListKind::kHeap;
+  OpenListKind open_list = OpenListKind::kRuns;
 };
 
 class Planner {
@@ -55,23 +55,21 @@ class Planner {
   // The goal node of the last successful search, its parents leading back
   // to the start; null otherwise.
   const Node* Solution() const { return solution_; }
-  const PlannerSettings& Settings() const { return settings_; }
+  // Nodes taken from the pool by the last search.
   int32_t NodesUsed() const { return pool_.Used(); }
-  // Cost of cell (x, y) in the grid: -1 for a wall, else above 1 and at
-  // most 2.
-  float CellCost(int32_t x, int32_t y) const { return grid_[(int64_t{y} + 1) * (int64_t{settings_.width} + 2) + x + 1]; }
 
  protected:
   bool OpenInsert(Node* node);
 
   PlannerSettings settings_;
-  // width + 2 by height + 2: the cells inside a border of walls.
+  // The cost of each cell (-1 for a wall, else above 1 and at most 2), in a
+  // grid of width + 2 by height + 2 whose outer ring is walls.
   std::unique_ptr<float[]> grid_;
   NodeFactory pool_;
   // Every node of the search by cell; Node::expanded tells the expanded set
   // from the open list, so one lookup answers both questions of a step.
   NodeHashTable nodes_;
-  HeapOpenList heap_open_;
+  RunOpenList run_open_;
   SortedOpenList sorted_open_;
   Node* solution_ = nullptr;
   bool ready_ = false;

@@ -2,8 +2,8 @@
 // in descending order of f from front to back, so the back holds the node
 // to expand next. A node goes in front of the nodes of equal f, which makes
 // the one inserted first among equals the first to come out. Finding a
-// cell's node is a walk from the back; HeapOpenList gives the same order in
-// logarithmic time.
+// cell's node is a walk from the back. RunOpenList gives the same order
+// much faster; this one is the plain form to hold it against.
 #pragma once
 
 #include <cstdint>
@@ -26,17 +26,6 @@ class SortedOpenList {
   // Takes the node with the lowest f (the earliest inserted among equals);
   // null when empty.
   Node* PopBest();
-
-  // The cell of the node PopBest takes next (rank 0) or after that (rank 1)
-  // if nothing comes in between; false when there is none.
-  bool Upcoming(int32_t rank, int32_t& x, int32_t& y) const {
-    const Node* next = nodes_.At(nodes_.Count() - 1 - rank);
-    if (next) {
-      x = next->x;
-      y = next->y;
-    }
-    return next != nullptr;
-  }
 
   // The node of cell (x, y), searched from the back; null when none.
   Node* Find(int32_t x, int32_t y);

@@ -1,8 +1,6 @@
 // FindPath as the program calls it: the routes of small maps worked out by
 // hand, every failure returning 0 with the result array untouched, the
 // clamped weight, and values that are not finite numbers.
-#include "path/path.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "path/path.h"
 
 namespace qbx {
 namespace {
@@ -132,8 +131,9 @@ TEST(FindPath, ValuesThatAreNotFiniteAreWallsAndDoNotScaleTheOthers) {
   ValueArray<double> map, expected, result;
   DetourMap(map, 0);
   ASSERT_EQ(FindPath(map, expected, 0, 0, 1, 4, 1), 7);
-  for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()}) {
+  for (double odd :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
     SCOPED_TRACE(odd);
     DetourMap(map, odd);
     EXPECT_EQ(FindPath(map, result, 0, 0, 1, 4, 1), 7);

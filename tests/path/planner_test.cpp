@@ -21,13 +21,15 @@ using test::Route;
 
 Route RouteOf(ValueArray<double>& result, int32_t n) {
   Route route;
-  for (int32_t i = 0; i < n; ++i) route.push_back({static_cast<int32_t>(result(i, 0)), static_cast<int32_t>(result(i, 1))});
+  for (int32_t i = 0; i < n; ++i)
+    route.push_back({static_cast<int32_t>(result(i, 0)), static_cast<int32_t>(result(i, 1))});
   return route;
 }
 
 Route RouteOf(const Planner& planner) {
   Route route;
-  for (const Node* node = planner.Solution(); node; node = node->parent) route.insert(route.begin(), {node->x, node->y});
+  for (const Node* node = planner.Solution(); node; node = node->parent)
+    route.insert(route.begin(), {node->x, node->y});
   return route;
 }
 
@@ -35,9 +37,11 @@ Route FindPathRoute(const CostMap& map, double weight, Cell start, Cell goal) {
   ValueArray<double> costs, result;
   DimArray(costs, map.width, map.height);
   for (int32_t y = 0; y < map.height; ++y) {
-    for (int32_t x = 0; x < map.width; ++x) costs(x, y) = map.values[static_cast<size_t>(y) * map.width + x];
+    for (int32_t x = 0; x < map.width; ++x)
+      costs(x, y) = map.values[static_cast<size_t>(y) * map.width + x];
   }
-  const int32_t n = FindPath(costs, result, weight, start.first, start.second, goal.first, goal.second);
+  const int32_t n =
+      FindPath(costs, result, weight, start.first, start.second, goal.first, goal.second);
   return n > 0 ? RouteOf(result, n) : Route{};
 }
 
@@ -66,18 +70,21 @@ RandomCase MakeCase(std::mt19937& random) {
   const int32_t shapes[][2] = {{1, 17}, {23, 1}, {2, 9}, {8, 8}, {13, 21}, {31, 17}, {40, 40}};
   const auto& shape = shapes[random() % std::size(shapes)];
   const double walls = std::uniform_real_distribution<double>(0, 0.4)(random);
-  CostMap map = random() % 2 ? test::RandomMap(random, shape[0], shape[1], walls,
-                                               [](std::mt19937& r) { return 1.0 + r() % 3; })
-                             : test::RandomMap(random, shape[0], shape[1], walls, [](std::mt19937& r) {
-                                 return std::uniform_real_distribution<double>(0.01, 100)(r);
-                               });
+  CostMap map = random() % 2
+                    ? test::RandomMap(random, shape[0], shape[1], walls,
+                                      [](std::mt19937& r) { return 1.0 + r() % 3; })
+                    : test::RandomMap(random, shape[0], shape[1], walls, [](std::mt19937& r) {
+                        return std::uniform_real_distribution<double>(0.01, 100)(r);
+                      });
   auto cell = [&] {
-    return Cell{static_cast<int32_t>(random() % map.width), static_cast<int32_t>(random() % map.height)};
+    return Cell{static_cast<int32_t>(random() % map.width),
+                static_cast<int32_t>(random() % map.height)};
   };
   Cell start = cell(), goal = cell();
   while (goal == start) goal = cell();
   map.at(goal.first, goal.second) = 2;  // reachable often enough to matter
-  const float weights[] = {0, 0.25f, 0.5f, 0.75f, 1, std::uniform_real_distribution<float>(0, 1)(random)};
+  const float weights[] = {0,     0.25f, 0.5f,
+                           0.75f, 1,     std::uniform_real_distribution<float>(0, 1)(random)};
   return {std::move(map), start, goal, weights[random() % std::size(weights)]};
 }
 
@@ -86,8 +93,8 @@ TEST(Planner, FindPathGivesTheReferenceRouteOnRandomMaps) {
   int found = 0;
   for (int round = 0; round < 600; ++round) {
     const RandomCase c = MakeCase(random);
-    SCOPED_TRACE(testing::Message() << "round " << round << " " << c.map.width << "x" << c.map.height << " w "
-                                    << c.weight);
+    SCOPED_TRACE(testing::Message() << "round " << round << " " << c.map.width << "x"
+                                    << c.map.height << " w " << c.weight);
     const Route expected = test::ReferenceRoute(c.map, c.weight, c.start, c.goal);
     ASSERT_EQ(FindPathRoute(c.map, c.weight, c.start, c.goal), expected);
     found += !expected.empty();
@@ -102,10 +109,12 @@ TEST(Planner, BothOpenListsGiveTheReferenceRouteWithAndWithoutDiagonals) {
     const RandomCase c = MakeCase(random);
     const bool diagonals = round % 2 == 0;
     const bool diagonal_cost = round % 4 != 2;
-    SCOPED_TRACE(testing::Message() << "round " << round << " diagonals " << diagonals << " w " << c.weight);
-    const Route expected = test::ReferenceRoute(c.map, c.weight, c.start, c.goal, diagonals, diagonal_cost);
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << " diagonals " << diagonals << " w " << c.weight);
+    const Route expected =
+        test::ReferenceRoute(c.map, c.weight, c.start, c.goal, diagonals, diagonal_cost);
     found += !expected.empty();
-    for (OpenListKind kind : {OpenListKind::kHeap, OpenListKind::kSortedRing}) {
+    for (OpenListKind kind : {OpenListKind::kRuns, OpenListKind::kSortedRing}) {
       PlannerSettings s = SettingsFor(c.map, c.weight, c.start, c.goal);
       s.diagonals = diagonals;
       s.diagonal_cost = diagonal_cost;
@@ -132,8 +141,10 @@ TEST(Planner, HalfWeightFindsACheapestRoute) {
   std::mt19937 random(5);
   int found = 0;
   for (int round = 0; round < 200; ++round) {
-    const int32_t width = 5 + static_cast<int32_t>(random() % 60), height = 5 + static_cast<int32_t>(random() % 60);
-    CostMap map = test::RandomMap(random, width, height, 0.2, [](std::mt19937& r) { return 1.0 + r() % 8; });
+    const int32_t width = 5 + static_cast<int32_t>(random() % 60),
+                  height = 5 + static_cast<int32_t>(random() % 60);
+    CostMap map =
+        test::RandomMap(random, width, height, 0.2, [](std::mt19937& r) { return 1.0 + r() % 8; });
     map.values[0] = 8;
     const Cell start{0, 0};
     const Cell goal{static_cast<int32_t>(random() % width), height - 1};
@@ -151,7 +162,9 @@ TEST(Planner, HalfWeightFindsACheapestRoute) {
     EXPECT_EQ(route.front(), start);
     EXPECT_EQ(route.back(), goal);
     for (size_t i = 1; i < route.size(); ++i) {
-      EXPECT_EQ(std::abs(route[i].first - route[i - 1].first) + std::abs(route[i].second - route[i - 1].second), 1);
+      EXPECT_EQ(std::abs(route[i].first - route[i - 1].first) +
+                    std::abs(route[i].second - route[i - 1].second),
+                1);
       EXPECT_GT(grid[static_cast<size_t>(route[i].second) * width + route[i].first], 1.0f);
     }
     EXPECT_EQ(test::RouteCost(grid, width, route), cheapest);
@@ -161,8 +174,9 @@ TEST(Planner, HalfWeightFindsACheapestRoute) {
 
 TEST(Planner, TooSmallAPoolOrOpenListEndsTheSearchCleanly) {
   std::mt19937 random(9);
-  const CostMap map = test::RandomMap(random, 30, 30, 0, [](std::mt19937& r) { return 1.0 + r() % 5; });
-  for (OpenListKind kind : {OpenListKind::kHeap, OpenListKind::kSortedRing}) {
+  const CostMap map =
+      test::RandomMap(random, 30, 30, 0, [](std::mt19937& r) { return 1.0 + r() % 5; });
+  for (OpenListKind kind : {OpenListKind::kRuns, OpenListKind::kSortedRing}) {
     for (auto [pool, open] : {std::pair{5, 0}, std::pair{0, 1}, std::pair{0, 3}}) {
       PlannerSettings s = SettingsFor(map, 0.5f, {0, 0}, {29, 29});
       s.open_list = kind;

@@ -30,11 +30,12 @@ std::vector<float> ReferenceGrid(const CostMap& map) {
   return grid;
 }
 
-Route ReferenceRoute(const CostMap& map, float weight, Cell start, Cell goal, bool diagonals, bool diagonal_cost) {
+Route ReferenceRoute(const CostMap& map, float weight, Cell start, Cell goal, bool diagonals,
+                     bool diagonal_cost) {
   const std::vector<float> grid = ReferenceGrid(map);
   std::vector<RefNode> nodes;
-  std::vector<int> open;                                      // descending f; the back comes out first
-  std::vector<int> expanded(grid.size(), -1);                 // node of each expanded cell
+  std::vector<int> open;                       // descending f; the back comes out first
+  std::vector<int> expanded(grid.size(), -1);  // node of each expanded cell
   auto insert = [&](int id) {
     size_t low = 0, high = open.size();
     while (low < high) {
@@ -58,7 +59,8 @@ Route ReferenceRoute(const CostMap& map, float weight, Cell start, Cell goal, bo
     const RefNode cur = nodes[current];
     if (cur.x == goal.first && cur.y == goal.second) {
       Route route;
-      for (int id = current; id >= 0; id = nodes[id].parent) route.insert(route.begin(), {nodes[id].x, nodes[id].y});
+      for (int id = current; id >= 0; id = nodes[id].parent)
+        route.insert(route.begin(), {nodes[id].x, nodes[id].y});
       return route;
     }
     for (const auto& o : offsets) {
@@ -83,7 +85,8 @@ Route ReferenceRoute(const CostMap& map, float weight, Cell start, Cell goal, bo
         continue;
       }
       int position = static_cast<int>(open.size()) - 1;
-      while (position >= 0 && (nodes[open[position]].x != x || nodes[open[position]].y != y)) --position;
+      while (position >= 0 && (nodes[open[position]].x != x || nodes[open[position]].y != y))
+        --position;
       if (position >= 0) {
         const int id = open[position];
         if (nodes[id].g > g) {
@@ -103,7 +106,8 @@ Route ReferenceRoute(const CostMap& map, float weight, Cell start, Cell goal, bo
   return {};
 }
 
-double CheapestCost(const std::vector<float>& grid, int32_t width, int32_t height, Cell start, Cell goal) {
+double CheapestCost(const std::vector<float>& grid, int32_t width, int32_t height, Cell start,
+                    Cell goal) {
   using Entry = std::pair<double, int64_t>;
   std::vector<double> best(grid.size(), INFINITY);
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
@@ -129,7 +133,8 @@ double CheapestCost(const std::vector<float>& grid, int32_t width, int32_t heigh
 
 double RouteCost(const std::vector<float>& grid, int32_t width, const Route& route) {
   double sum = 0;
-  for (size_t i = 1; i < route.size(); ++i) sum += grid[static_cast<size_t>(route[i].second) * width + route[i].first];
+  for (size_t i = 1; i < route.size(); ++i)
+    sum += grid[static_cast<size_t>(route[i].second) * width + route[i].first];
   return sum;
 }
 

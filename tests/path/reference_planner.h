@@ -24,12 +24,13 @@ struct CostMap {
 std::vector<float> ReferenceGrid(const CostMap& map);
 
 // The route the planner's search finds from start to goal, empty when none.
-Route ReferenceRoute(const CostMap& map, float weight, Cell start, Cell goal, bool diagonals = false,
-                     bool diagonal_cost = true);
+Route ReferenceRoute(const CostMap& map, float weight, Cell start, Cell goal,
+                     bool diagonals = false, bool diagonal_cost = true);
 
 // Cost of the cheapest four-neighbour route on the grid (each step costs the
 // cell entered), or -1 when the goal cannot be reached.
-double CheapestCost(const std::vector<float>& grid, int32_t width, int32_t height, Cell start, Cell goal);
+double CheapestCost(const std::vector<float>& grid, int32_t width, int32_t height, Cell start,
+                    Cell goal);
 
 // Sum of the grid costs of every cell after the first.
 double RouteCost(const std::vector<float>& grid, int32_t width, const Route& route);
@@ -37,7 +38,8 @@ double RouteCost(const std::vector<float>& grid, int32_t width, const Route& rou
 // A width × height map where a cell is a wall (0) with wall_share, else a
 // value drawn by draw.
 template <typename Draw>
-CostMap RandomMap(std::mt19937& random, int32_t width, int32_t height, double wall_share, Draw draw) {
+CostMap RandomMap(std::mt19937& random, int32_t width, int32_t height, double wall_share,
+                  Draw draw) {
   CostMap map{width, height, std::vector<double>(static_cast<size_t>(width) * height)};
   std::bernoulli_distribution wall(wall_share);
   for (double& v : map.values) v = wall(random) ? 0.0 : draw(random);

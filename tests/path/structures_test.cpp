@@ -4,18 +4,26 @@
 // same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <vector>
 
 #include "path/fixed_deque.h"
-#include "path/heap_open_list.h"
 #include "path/node_factory.h"
 #include "path/node_hash_table.h"
+#include "path/run_open_list.h"
 #include "path/sorted_open_list.h"
 
 namespace qbx {
 namespace {
+
+Node At(int32_t x, int32_t y) {
+  Node node{};
+  node.x = x;
+  node.y = y;
+  return node;
+}
 
 TEST(FixedDeque, MatchesADequeAndRefusesToOverrun) {
   constexpr int32_t kCapacity = 7;
@@ -55,7 +63,8 @@ TEST(FixedDeque, MatchesADequeAndRefusesToOverrun) {
     ASSERT_EQ(ring.Count(), static_cast<int32_t>(model.size()));
     ASSERT_EQ(ring.Empty(), model.empty());
     ASSERT_EQ(ring.Back(), model.empty() ? 0 : model.back());
-    for (int32_t i = 0; i < ring.Count(); ++i) ASSERT_EQ(ring.At(i), model[static_cast<size_t>(i)]) << i;
+    for (int32_t i = 0; i < ring.Count(); ++i)
+      ASSERT_EQ(ring.At(i), model[static_cast<size_t>(i)]) << i;
     ASSERT_EQ(ring.At(-1), 0);
     ASSERT_EQ(ring.At(ring.Count()), 0);
   }
@@ -68,7 +77,8 @@ TEST(FixedDeque, MatchesADequeAndRefusesToOverrun) {
 }
 
 TEST(NodeHashTable, BitsAreEvenAndAtMost24) {
-  const int32_t cases[][2] = {{8, 8}, {9, 8}, {24, 24}, {25, 24}, {40, 24}, {1, 0}, {0, 0}, {-3, 0}};
+  const int32_t cases[][2] = {{8, 8},   {9, 8}, {24, 24}, {25, 24},
+                              {40, 24}, {1, 0}, {0, 0},   {-3, 0}};
   for (const auto& c : cases) {
     NodeHashTable table;
     ASSERT_TRUE(table.Allocate(c[0]));
@@ -86,7 +96,7 @@ TEST(NodeHashTable, ChainsFindInsertAndUnlink) {
   NodeHashTable table;
   ASSERT_TRUE(table.Allocate(2));  // 4 buckets: a chain per bucket
   std::vector<Node> nodes(6);
-  for (int i = 0; i < 6; ++i) nodes[i] = Node{nullptr, i * 2, i % 2, 0, 0, nullptr, 0, false};  // all in 2 buckets
+  for (int i = 0; i < 6; ++i) nodes[i] = At(i * 2, i % 2);  // all in 2 buckets
   for (Node& n : nodes) table.Insert(&n);
   table.Insert(&nodes[2]);  // already in: no loop, no second entry
   for (Node& n : nodes) EXPECT_EQ(table.Find(n.x, n.y), &n);
@@ -137,60 +147,63 @@ TEST(NodeFactory, HandsOutItsNodesOnceUntilReleased) {
 }
 
 // Both open lists hand nodes out by lowest f, the earliest inserted (or
-// requeued) first among equals. Few distinct f values make ties common.
+// requeued) first among equals. Few distinct f values make ties common; a
+// list as small as its cells fills up, so that stale entries have to be
+// dropped and requeued nodes moved within a full list.
 TEST(OpenLists, GiveTheSameOrderUnderInsertsRequeuesAndPops) {
-  constexpr int32_t kCells = 64;
-  std::mt19937 random(11);
-  std::vector<Node> sorted_nodes(kCells), heap_nodes(kCells);
-  NodeHashTable heap_cells;
-  ASSERT_TRUE(heap_cells.Allocate(6));
-  for (int32_t i = 0; i < kCells; ++i) {
-    sorted_nodes[i] = heap_nodes[i] = Node{nullptr, i % 8, i / 8, 0, 0, nullptr, 0, false};
-    heap_cells.Insert(&heap_nodes[i]);
-  }
-  SortedOpenList sorted;
-  HeapOpenList heap;
-  ASSERT_TRUE(sorted.Allocate(kCells));
-  ASSERT_TRUE(heap.Allocate(kCells, &heap_cells));
-  std::vector<bool> queued(kCells);
-  int pops = 0;
-  for (int step = 0; step < 20000; ++step) {
-    const int32_t i = static_cast<int32_t>(random() % kCells);
-    const float f = static_cast<float>(random() % 5);
-    if (random() % 3 == 0) {
-      Node* a = sorted.PopBest();
-      Node* b = heap.PopBest();
-      ASSERT_EQ(a == nullptr, b == nullptr);
-      if (a) {
-        ASSERT_EQ(a - sorted_nodes.data(), b - heap_nodes.data()) << step;
-        queued[static_cast<size_t>(a - sorted_nodes.data())] = false;
-        ++pops;
+  for (const int32_t cells : {64, 8}) {
+    SCOPED_TRACE(cells);
+    std::mt19937 random(11);
+    std::vector<Node> sorted_nodes(cells), run_nodes(cells);
+    for (int32_t i = 0; i < cells; ++i) sorted_nodes[i] = run_nodes[i] = At(i % 8, i / 8);
+    SortedOpenList sorted;
+    RunOpenList runs;
+    ASSERT_TRUE(sorted.Allocate(cells));
+    ASSERT_TRUE(runs.Allocate(cells));
+    std::vector<bool> queued(cells);
+    int pops = 0, requeues = 0;
+    for (int step = 0; step < 20000; ++step) {
+      const int32_t i = static_cast<int32_t>(random() % cells);
+      const float f = static_cast<float>(random() % 5);
+      if (random() % 3 == 0) {
+        Node* a = sorted.PopBest();
+        Node* b = runs.PopBest();
+        ASSERT_EQ(a == nullptr, b == nullptr);
+        if (a) {
+          ASSERT_EQ(a - sorted_nodes.data(), b - run_nodes.data()) << step;
+          queued[static_cast<size_t>(a - sorted_nodes.data())] = false;
+          ++pops;
+        }
+      } else if (queued[i]) {
+        ASSERT_EQ(sorted.Find(i % 8, i / 8), &sorted_nodes[i]);
+        sorted_nodes[i].f = run_nodes[i].f = f;
+        sorted.Requeue(&sorted_nodes[i]);
+        runs.Requeue(&run_nodes[i]);
+        ++requeues;
+      } else {
+        ASSERT_EQ(sorted.Find(i % 8, i / 8), nullptr);
+        sorted_nodes[i].f = run_nodes[i].f = f;
+        ASSERT_TRUE(sorted.Insert(&sorted_nodes[i]));
+        ASSERT_TRUE(runs.Insert(&run_nodes[i]));
+        queued[i] = true;
       }
-    } else if (queued[i]) {
-      ASSERT_EQ(sorted.Find(i % 8, i / 8), &sorted_nodes[i]);
-      sorted_nodes[i].f = heap_nodes[i].f = f;
-      sorted.Requeue(&sorted_nodes[i]);
-      heap.Requeue(&heap_nodes[i]);
-    } else {
-      ASSERT_EQ(sorted.Find(i % 8, i / 8), nullptr);
-      sorted_nodes[i].f = heap_nodes[i].f = f;
+      ASSERT_EQ(sorted.Count(), runs.Count());
+    }
+    EXPECT_GT(pops, 5000);
+    EXPECT_GT(requeues, 3000);
+
+    // Full lists refuse another node.
+    Node extra = At(9, 9);
+    while (sorted.Count() < cells) {
+      const int32_t i =
+          static_cast<int32_t>(std::find(queued.begin(), queued.end(), false) - queued.begin());
       ASSERT_TRUE(sorted.Insert(&sorted_nodes[i]));
-      ASSERT_TRUE(heap.Insert(&heap_nodes[i]));
+      ASSERT_TRUE(runs.Insert(&run_nodes[i]));
       queued[i] = true;
     }
-    ASSERT_EQ(sorted.Count(), heap.Count());
+    EXPECT_FALSE(sorted.Insert(&extra));
+    EXPECT_FALSE(runs.Insert(&extra));
   }
-  EXPECT_GT(pops, 5000);
-
-  // Full lists refuse.
-  SortedOpenList small_sorted;
-  HeapOpenList small_heap;
-  ASSERT_TRUE(small_sorted.Allocate(1));
-  ASSERT_TRUE(small_heap.Allocate(1, &heap_cells));
-  EXPECT_TRUE(small_sorted.Insert(&sorted_nodes[0]));
-  EXPECT_FALSE(small_sorted.Insert(&sorted_nodes[1]));
-  EXPECT_TRUE(small_heap.Insert(&heap_nodes[0]));
-  EXPECT_FALSE(small_heap.Insert(&heap_nodes[1]));
 }
 
 }  // namespace

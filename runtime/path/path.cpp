@@ -10,8 +10,8 @@
 
 namespace qbx {
 
-int32_t FindPath(const ValueArray<double>& costs, ValueArray<double>& result, double weight, int32_t start_x,
-                 int32_t start_y, int32_t goal_x, int32_t goal_y) {
+int32_t FindPath(const ValueArray<double>& costs, ValueArray<double>& result, double weight,
+                 int32_t start_x, int32_t start_y, int32_t goal_x, int32_t goal_y) {
   PlannerSettings settings;
   settings.start_x = start_x;
   settings.start_y = start_y;
@@ -22,8 +22,8 @@ int32_t FindPath(const ValueArray<double>& costs, ValueArray<double>& result, do
   settings.width = costs.Size(0);
   settings.height = costs.Size(1);
   settings.costs = costs.Elements();
-  // A hash with about one bucket per cell keeps the expanded-node lookups
-  // at one step on any map size.
+  // A hash with about one bucket per cell keeps node lookups at one step on
+  // any map size.
   settings.hash_bits = HashBitsFor(settings.width, settings.height);
   settings.weight = std::isnan(weight) ? NAN : static_cast<float>(std::clamp(weight, 0.0, 1.0));
 
