@@ -1,7 +1,7 @@
 // Test peers written straight on POSIX sockets, so that the runtime's
 // sockets are checked against something other than themselves: a loopback
 // listener, a connected peer, a free port, and a scripted HTTP server that
-// sends its reply in timed chunks.
+// sends its reply in timed chunks; and reproducible bytes for them to serve.
 #pragma once
 
 #include <arpa/inet.h>
@@ -20,6 +20,16 @@
 #include <vector>
 
 namespace qbx::test {
+
+// size bytes of every value, the same for the same seed.
+inline std::string RandomBytes(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& b : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
 
 inline sockaddr_in Loopback(uint16_t port) {
   sockaddr_in a{};

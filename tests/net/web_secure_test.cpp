@@ -14,15 +14,6 @@
 namespace qbx::test {
 namespace {
 
-std::string RandomBytes(size_t size, uint32_t seed) {
-  std::string bytes(size, '\0');
-  for (char& b : bytes) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<char>(seed >> 24);
-  }
-  return bytes;
-}
-
 // A test authority, a second one that signed nothing here, and a server
 // certificate for 127.0.0.1 and localhost signed by the first.
 class TlsServer : public ::testing::Test {

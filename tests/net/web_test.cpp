@@ -19,15 +19,6 @@ namespace {
 
 using End = ScriptedServer::End;
 
-std::string RandomBytes(size_t size, uint32_t seed) {
-  std::string bytes(size, '\0');
-  for (char& b : bytes) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<char>(seed >> 24);
-  }
-  return bytes;
-}
-
 TEST(WebGet, SendsTheRequestTextByteForByte) {
   ScriptedServer server({"HTTP/1.0 200 OK\r\n\r\nok"}, End::kClose);
   ASSERT_TRUE(server.ok());
