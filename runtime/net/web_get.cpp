@@ -52,6 +52,12 @@ bool ParseTarget(const char* host, int32_t port, Target* target) {
   }
   target->host = host;
   target->port = port != 0 ? static_cast<uint16_t>(port) : target->secure ? kSecurePort : kPlainPort;
+  // The host becomes part of a URL: a port, user or path hidden in it
+  // would send the request somewhere else than the program asked.
+  if (target->secure && target->host.find_first_of("/\\:@?#[] \t\r\n") != std::string::npos) {
+    net::SetNetError(platform::kSockInvalidArgument);
+    return false;
+  }
   return true;
 }
 

@@ -100,12 +100,17 @@ TEST_F(TlsServer, ASilentServerEndsTheRequestAfterTheTimeout) {
   EXPECT_EQ(NetError(), 10060);
 }
 
-TEST(TlsRequest, AServerThatNeverAnswersTheHandshakeEndsAfterTheTimeout) {
+TEST(TlsRequest, FailuresBeforeTheReply) {
   RawListener mute;
   EXPECT_EQ(WebGetToString("https://127.0.0.1", "/", mute.port(), 100, 300), "");
   EXPECT_EQ(NetError(), 10036);
   EXPECT_EQ(WebGetToString("https://127.0.0.1", "/", FreePort(), 100, 2000), "");
   EXPECT_EQ(NetError(), 10061);
+  // A host with a user, port or path in it would lead elsewhere.
+  for (const char* host : {"https://user@127.0.0.1", "https://127.0.0.1:1", "https://127.0.0.1/x"}) {
+    EXPECT_EQ(WebGetToString(host, "/", mute.port(), 100, 300), "") << host;
+    EXPECT_EQ(NetError(), 10022) << host;
+  }
 }
 
 }  // namespace
