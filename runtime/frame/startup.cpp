@@ -21,6 +21,7 @@
 #include "gfx2d/image/image_decode.h"
 #include "gfx2d/renderer.h"
 #include "input/input_state.h"
+#include "net/net.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
 
@@ -104,6 +105,8 @@ int RuntimeStart(int show_state, const char* caption) {
   SeedRandom(static_cast<int32_t>(ElapsedMs()));
 
   LogLine("Network\n");
+  // The socket table starts empty; the end path closes whatever is open.
+  SetReleaseStep(ReleaseStep::kNetworking, NetShutdownAll);
   // The 3D scene joins here, after the network state.
 
   LogLine("Input\n");

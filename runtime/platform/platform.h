@@ -1,15 +1,16 @@
 // Platform layer: everything the runtime needs from the operating system.
 //
 // Portable runtime code calls only these functions; the backends are SDL2
-// (window, GL context, events, input), POSIX (files, clocks, processes) and
-// OpenAL (sound), in platform_sdl.cpp, platform_posix.cpp and
-// platform_openal.cpp. Keyboard keys are
+// (window, GL context, events, input), POSIX (files, clocks, processes,
+// sockets) and OpenAL (sound), in platform_sdl.cpp, platform_posix.cpp,
+// platform_sockets.cpp and platform_openal.cpp. Keyboard keys are
 // reported as DIK scan codes (the runtime's key numbering), never as SDL codes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qbx::platform {
 
@@ -178,6 +179,85 @@ uint64_t AudioPlay(uint32_t clip, float left_gain, float right_gain);
 bool AudioVoicePlaying(uint64_t voice);
 // Stops that play and rewinds it; false when there is no device.
 bool AudioStopVoice(uint64_t voice);
+
+// ---- Sockets ------------------------------------------------------------------
+
+// IPv4 TCP and UDP sockets (platform_sockets.cpp). Addresses and ports are in
+// host order. Every call below leaves its outcome for SocketError() on the
+// calling thread: 0 after success, otherwise a socket error number.
+//
+// Socket error numbers are the ones programs have always compared against,
+// 10000 plus the classic BSD number of the condition: 10035 would block,
+// 10036 in progress, 10054 reset by the peer, 10061 refused and so on, and
+// 11001 to 11004 for name lookups. A system error without such a number
+// keeps its own errno value (28 no space left, say).
+using SocketHandle = int;
+inline constexpr SocketHandle kNoSocket = -1;
+
+inline constexpr int32_t kSockInvalidArgument = 10022;
+inline constexpr int32_t kSockWouldBlock = 10035;
+inline constexpr int32_t kSockInProgress = 10036;
+inline constexpr int32_t kSockNotSocket = 10038;
+inline constexpr int32_t kSockNeedsTarget = 10039;  // destination address required
+inline constexpr int32_t kSockTooLong = 10040;      // datagram larger than the room given
+inline constexpr int32_t kSockReset = 10054;
+inline constexpr int32_t kSockTimedOut = 10060;
+inline constexpr int32_t kSockRefused = 10061;
+inline constexpr int32_t kSockHostNotFound = 11001;
+
+int32_t SocketError();
+// The socket error number of an errno value.
+int32_t SocketErrorOf(int error);
+// The system's text for a socket error number; empty when it has none.
+std::string SocketErrorText(int32_t number);
+
+// Makes room for a full socket table: raises the soft limit on open
+// descriptors towards the hard one when it is lower than needed.
+void PrepareSockets(int sockets);
+
+// A new TCP or UDP socket, blocking, not inherited by programs we start.
+SocketHandle OpenSocket(bool udp);
+bool SetSocketBlocking(SocketHandle socket, bool blocking);
+bool SetReuseAddress(SocketHandle socket);
+bool SetBroadcast(SocketHandle socket);
+// Linger off: a close returns at once and the system still delivers what
+// was sent.
+bool SetLingerOff(SocketHandle socket);
+bool BindSocket(SocketHandle socket, uint32_t ip, uint16_t port);
+bool SocketLocalAddress(SocketHandle socket, uint32_t* ip, uint16_t* port);
+bool ListenSocket(SocketHandle socket, int backlog);
+// The next waiting connection, in the listener's blocking mode; kNoSocket
+// with 10035 when none waits on a non-blocking listener.
+SocketHandle AcceptSocket(SocketHandle listener, uint32_t* ip, uint16_t* port);
+// Starts a connect; on a non-blocking socket it fails with 10036 while the
+// connection is being made.
+bool StartConnect(SocketHandle socket, uint32_t ip, uint16_t port);
+enum class ConnectWait { kConnected, kTimedOut, kFailed };
+// Waits up to timeout_ms for a started connect to finish; kFailed leaves the
+// reason (10061 refused, say) in SocketError().
+ConnectWait WaitForConnect(SocketHandle socket, int timeout_ms);
+// Waits up to timeout_ms until the socket can be read (data, an end or an
+// error waits) or, with for_writing, written. False when the time passed.
+bool WaitSocket(SocketHandle socket, bool for_writing, int timeout_ms);
+// Sends on a connected socket without ever raising a signal. Returns the
+// bytes taken, or -1.
+int64_t SendStream(SocketHandle socket, const void* data, size_t size);
+// One datagram to ip and port; the bytes sent, or -1.
+int64_t SendDatagram(SocketHandle socket, const void* data, size_t size, uint32_t ip, uint16_t port);
+// Receives up to size bytes; 0 when the peer closed, -1 on error.
+int64_t ReceiveStream(SocketHandle socket, void* buffer, size_t size);
+// Receives one datagram with its sender. A datagram larger than size is
+// dropped and fails with 10040, never handed out cut.
+int64_t ReceiveDatagram(SocketHandle socket, void* buffer, size_t size, uint32_t* ip, uint16_t* port);
+bool ShutdownSocket(SocketHandle socket);
+bool CloseSocket(SocketHandle socket);
+
+// The first IPv4 address of a host name or dotted text; fails with 11001
+// (or another lookup number) when there is none.
+bool ResolveHost(const char* name, uint32_t* ip);
+// The IPv4 addresses of this machine's interfaces that are up, in the
+// system's order.
+std::vector<uint32_t> LocalIpv4Addresses();
 
 // ---- Time -------------------------------------------------------------------
 
