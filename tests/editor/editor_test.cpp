@@ -464,6 +464,7 @@ TEST(Zandrel, ToolsHistoryAndFilesInOneSession) {
 
 // Every way out asks while there is unsaved work: Escape in the question
 // keeps editing, N ends without writing; Escape in a prompt cancels it.
+// Objects are placed, named, moved and deleted with the mouse.
 TEST(Zandrel, EveryWayOutAsksAboutUnsavedWorkAndEscapeCancelsPrompts) {
   Editor e;
   const std::string level = LevelText(8, {"11111111", "11111111", "11111111", "11111111", "11111111"});
@@ -487,6 +488,28 @@ TEST(Zandrel, EveryWayOutAsksAboutUnsavedWorkAndEscapeCancelsPrompts) {
   EXPECT_EQ(e.Title(), "Zandrel - entry.mil");
   e.Key("ctrl+s");
   EXPECT_EQ(e.File("entry.mil"), level);
+
+  // Objects with the mouse: O + click places one and asks for its name,
+  // O + drag moves it, O + the second button deletes it, Ctrl+Z brings it
+  // back. An object on cell (col, row) is saved at col + 10, row + 10.
+  const std::string level_lines = level.substr(0, level.size() - 3);  // without "0\r\n"
+  Shell("xdotool keydown o");
+  e.ClickAt(87, 87);  // cell 3, 3
+  Shell("xdotool keyup o");
+  e.Type("door");
+  e.Drag(87, 87, 137, 87, "o");  // to cell 5, 3
+  e.Key("ctrl+s");
+  EXPECT_TRUE(WaitUntil([&] { return e.File("entry.mil") == level_lines + "1\r\n15\r\n13\r\ndoor\r\n0\r\n*\r\n"; }, 3))
+      << e.File("entry.mil");
+  e.ClickAt(137, 87, 3);  // O is up: the second button clears the cell, not the object
+  Shell("xdotool keydown o");
+  e.ClickAt(137, 87, 3);
+  Shell("xdotool keyup o");
+  e.Key("ctrl+z");
+  e.Key("ctrl+s");
+  EXPECT_TRUE(WaitUntil([&] { return Lines(e.File("entry.mil")).size() == 17u; }, 3)) << e.File("entry.mil");
+  EXPECT_EQ(Lines(e.File("entry.mil"))[5 + 3], "11111o11");
+  EXPECT_EQ(Lines(e.File("entry.mil"))[14], "door");
 
   e.Choose(1);
   e.ClickAt(60, 100);  // paint "2" on cell 2, 4
