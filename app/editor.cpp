@@ -235,9 +235,10 @@ void EditorFrame() {
   view.mouse_y = m.y;
   view.cell_x = PointerCellX(m.x, camera, tile);
   view.cell_y = PointerCellY(m.y, camera, tile);
-  // Coordinates and the cell marker show over the level, below the top bar.
+  // Coordinates and the cell marker show where the pointer paints: over the
+  // level, between the bars.
   view.over_level = view.cell_x >= 0 && view.cell_x <= level.width && view.cell_y >= 0 &&
-                    view.cell_y <= level.height && m.y > kTopBarHeight && !s.help;
+                    view.cell_y <= level.height && InPaintArea(m.y) && !s.help;
   view.tool = ToolName(in);
   DrawFrame(view);
   RunPending(pending);
