@@ -1,228 +1,248 @@
 // The editor loop (see editor.h).
 #include "editor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/status.h"
+#include "document.h"
+#include "editor_draw.h"
+#include "editor_state.h"
 #include "frame/clock.h"
-#include "frame/end_program.h"
 #include "frame/frame_loop.h"
 #include "frame/named_calls.h"
-#include "frame/prompt.h"
-#include "gfx2d/font.h"
-#include "gfx2d/primitives.h"
-#include "gfx2d/sprite_draw.h"
-#include "gfx2d/sprite_slots.h"
+#include "frame/quit_request.h"
 #include "input/input.h"
+#include "keys.h"
 #include "level.h"
+#include "level_edit.h"
+#include "palette.h"
+#include "view.h"
 
 namespace zandrel {
 namespace {
 
-constexpr int kBarColour = 0x4000;       // dark green
-constexpr int kObjectColour = 0xc80000;  // blue 200
-constexpr double kScrollStep = 0.2;
 constexpr double kMessageMs = 4000;
-
-qbx::StrValue g_current_tile("1");
-qbx::StrValue g_input_text;  // the last name typed; the next prompt starts with it
-std::string g_shown_message;
-double g_message_until = 0;
-
-// Pictures, loaded into slots 0..15 in this order.
-constexpr const char* kPictures[] = {
-    "images/level2.jpg",      "images/overlay.png",  "images/x.png",
-    "images/stoneshadow.png", "images/stoneplate.png", "images/dirtblk.jpg",
-    "images/sod.png",         "images/catwalk.png",  "images/dstone.png",
-    "images/lstone.png",      "images/pipe.png",     "images/toil.png",
-    "images/term.png",        "images/crate.jpg",    "images/metalshadow1.png",
-    "images/stoneshadow.png",
-};
 
 const qbx::NamedCall kCalls[] = {
     {loaded, "loaded"}, {newb, "newb"}, {saved, "saved"}, {nullptr, nullptr}};
 
-int Px(double v) { return static_cast<int>(v); }  // toward zero, as the drawing takes it
+// What the frame leaves for its end, when the frame drawn so far is there
+// to ask over.
+struct Pending {
+  enum Kind { kNone, kLeave, kNew, kLoad, kSave, kSaveAs, kResize, kName } kind = kNone;
+  ToolRequest request;
+};
 
-// Draws tile code at (x, y), w wide; tall tiles are twice as high.
-void DrawTile(char code, double x, double y, int w) {
-  int slot = TileSlot(code);
-  if (code == 'X') {
-    qbx::DrawRect(Px(x), Px(y), w, w, 0);
-  } else if (slot >= 0) {
-    int h = (code == 'c' || code == 't') && w == kTile ? 2 * kTile : w;
-    qbx::StretchSprite(slot, Px(x), Px(y), w, h);
-  }
+struct Mouse {
+  double x = 0, y = 0;
+  bool left = false, right = false, left_pressed = false, right_pressed = false;
+};
+bool g_left_before = false, g_right_before = false;
+
+Mouse ReadMouse() {
+  const qbx::MouseReading m = qbx::MouseState();
+  Mouse out;
+  out.x = m.x;
+  out.y = m.y;
+  out.left = m.left != 0;
+  out.right = m.right != 0;
+  out.left_pressed = out.left && !g_left_before;
+  out.right_pressed = out.right && !g_right_before;
+  g_left_before = out.left;
+  g_right_before = out.right;
+  return out;
 }
 
-// A failed load, save or new level is shown in the bottom bar for a while.
-void TakeMessage() {
-  if (LevelMessage().empty()) return;
-  g_shown_message = LevelMessage();
-  g_message_until = qbx::TimerMs() + kMessageMs;
-  SetLevelMessage("");
+Camera CurrentCamera() { return Camera{CameraX, CameraY}; }
+void SetCamera(const Camera& c) {
+  CameraX = c.x;
+  CameraY = c.y;
 }
 
-void DrawMessage() {
-  if (g_shown_message.empty()) return;
-  if (qbx::TimerMs() > g_message_until) {
-    g_shown_message.clear();
+// Keys that do not need the mouse: history, saving, view and palette.
+void HandleKeys(Pending& pending) {
+  EditorState& s = Editor();
+  Level& level = CurrentLevel();
+  if (KeyDown(Key::kCtrl)) {
+    const bool shift = KeyDown(Key::kShift);
+    if (KeyPressed(Key::kUndo) && !shift) {
+      s.tools.Finish(level, s.history);
+      if (!s.history.Undo(level)) ShowMessage("Nothing to undo");
+    } else if (KeyPressed(Key::kRedo) || (KeyPressed(Key::kUndo) && shift)) {
+      s.tools.Finish(level, s.history);
+      if (!s.history.Redo(level)) ShowMessage("Nothing to redo");
+    } else if (KeyPressed(Key::kSave)) {
+      pending.kind = shift ? Pending::kSaveAs : Pending::kSave;
+    }
     return;
   }
-  qbx::PrintText(qbx::StrValue(g_shown_message.c_str()), 150, 469, 0);
+  if (KeyPressed(Key::kGrid)) s.grid = !s.grid;
+  if (KeyPressed(Key::kHelp) || KeyPressed(Key::kHelpF1)) s.help = !s.help;
+  if (KeyPressed(Key::kResize)) pending.kind = Pending::kResize;
+  for (int d = 0; d <= 9; ++d) {
+    if (KeyPressed(static_cast<Key>(static_cast<int>(Key::kDigit0) + d))) s.tile = DigitTile(d);
+  }
 }
 
-// Asks for a file name; the level file becomes it plus ".mil".
-qbx::StrValue AskFileName(const char* label) {
-  qbx::PrintText(qbx::StrValue(label), 190, 450, 0);
-  qbx::InputPrompt(g_input_text, 300, 450, 0);
-  return g_input_text + ".mil";
-}
-
-// Runs a level routine on another file name; when it fails, the level keeps
-// the name it had, so SAVE never writes it under a name that failed.
-void WithFileName(const qbx::StrValue& name, const char* routine) {
-  qbx::StrValue previous = LevelFile();
-  LevelFile() = name;
-  qbx::CallByName(routine);
-  if (!LevelMessage().empty()) LevelFile() = previous;
-  TakeMessage();
-}
-
-void DrawLevel() {
-  Level& level = CurrentLevel();
-  qbx::StretchSprite(0, Px((-CameraX - 1) * kTile), Px((0 - CameraY) * kTile),
-                     Px(level.width * kTile), Px(level.height * kTile));
-  for (int row = 0; row <= level.height; ++row) {
-    const qbx::StrValue& text = level.rows[row - 1];
-    for (int col = 0; col <= level.width - 1; ++col) {
-      if (static_cast<uint32_t>(col) >= text.Length()) break;  // the rest draws nothing
-      DrawTile(text.Text()[col], (col - 1 - CameraX) * kTile, (row - 1 - CameraY) * kTile, kTile);
+// Zoom by the wheel about the pointer, scrolling by keys and window edges,
+// Home and End; the camera stays within the level's bounds.
+void MoveView(const Mouse& m, int wheel) {
+  EditorState& s = Editor();
+  const Level& level = CurrentLevel();
+  Camera c = CurrentCamera();
+  if (wheel != 0) {
+    const int zoom = std::clamp(s.zoom - wheel, 0, kZoomCount - 1);
+    if (zoom != s.zoom) {
+      c = ZoomedAbout(c, m.x, m.y, TileSize(s.zoom), TileSize(zoom));
+      s.zoom = zoom;
     }
   }
+  const double tile = TileSize(s.zoom), step = ScrollStep(tile);
+  if (KeyPressed(Key::kHome)) c = OriginCamera(tile);
+  if (KeyPressed(Key::kEnd)) c = EndCamera(level.width, level.height, tile);
+  // The edges scroll when the pointer is pushed against them (its position
+  // is clamped to the window), as ever.
+  if (m.x == 0 || KeyDown(Key::kLeft)) c.x -= step;
+  if (m.x == kScreenWidth || KeyDown(Key::kRight)) c.x += step;
+  if (m.y == 0 || KeyDown(Key::kUp)) c.y -= step;
+  if (m.y == kScreenHeight || KeyDown(Key::kDown)) c.y += step;
+  SetCamera(Clamped(c, BoundsFor(level.width, level.height, tile)));
 }
 
-void DrawObjects() {
-  Level& level = CurrentLevel();
-  for (int i = 0; i <= level.object_count - 1 && i < kMaxObjects; ++i) {
-    double x = (level.obj_x[i] - 11 - CameraX) * kTile;
-    double y = (level.obj_y[i] - 10 - CameraY) * kTile;
-    qbx::DrawRect(Px(x), Px(y), kTile, kTile, kObjectColour);
-    qbx::PrintText(qbx::StrValue(i), Px(x) + 8, Px(y) + 8, 0);
+const char* ToolName(const PointerInput& in) {
+  switch (Editor().tools.gesture()) {
+    case Tools::Gesture::kRect: return "rectangle";
+    case Tools::Gesture::kDrag: return "move object";
+    case Tools::Gesture::kStroke: return "paint";
+    case Tools::Gesture::kNone: break;
   }
+  if (in.object_key) return "objects";
+  if (in.fill_key) return "flood fill";
+  if (in.shift) return "rectangle";
+  return "paint";
 }
 
-void DrawBars() {
-  qbx::DrawRect(0, 0, 640, 60, kBarColour);
-  qbx::DrawRect(0, 430, 640, 50, kBarColour);
-  qbx::DrawRect(545, 445, 40, 20, 0);
-  qbx::PrintText(qbx::StrValue("NEW"), 550, 450, 0);
-  qbx::DrawRect(45, 445, 40, 20, 0);
-  qbx::PrintText(qbx::StrValue("SAVE"), 50, 450, 0);
-  qbx::DrawRect(95, 445, 40, 20, 0);
-  qbx::PrintText(qbx::StrValue("LOAD"), 100, 450, 0);
-  DrawTile(g_current_tile.IsEmpty() ? 0 : g_current_tile.Text()[0], 595, 435, 40);
+void RunPending(const Pending& pending) {
+  EditorState& s = Editor();
+  if (pending.kind == Pending::kNone) return;
+  s.tools.Finish(CurrentLevel(), s.history);
+  switch (pending.kind) {
+    case Pending::kLeave: LeaveEditor(); break;
+    case Pending::kNew: NewLevel(); break;
+    case Pending::kLoad: LoadLevel(); break;
+    case Pending::kSave: SaveLevel(); break;
+    case Pending::kSaveAs: SaveLevelAs(); break;
+    case Pending::kResize: ResizeCurrentLevel(); break;
+    case Pending::kName:
+      NameObject(pending.request.kind == ToolRequest::kRenameObject ? pending.request.object : -1,
+                 pending.request.cell.col, pending.request.cell.row);
+      break;
+    case Pending::kNone: break;
+  }
+  // The mouse as it is after the question, so a button held through it is
+  // no new press.
+  ReadMouse();
 }
 
 }  // namespace
 
-int TileSlot(char code) {
-  switch (code) {
-    case '1': case '2': case '3': case '4': case '5': case '6': case '7':
-      return 3 + (code - '1');
-    case 'c': return 10;
-    case 'b': return 11;
-    case 't': return 12;
-    case 'C': return 13;
-    case 'P': return 14;
-    case 'T': return 15;
-    default: return -1;
-  }
+EditorState& Editor() {
+  static EditorState state;
+  return state;
 }
 
-char PaletteChoice(double mouse_x) {
-  int k = static_cast<int>((mouse_x - 24) / kTile);
-  const std::string selector = kTileSelector;
-  if (k < 0 || k >= static_cast<int>(selector.size())) return 0;
-  return selector[static_cast<size_t>(k)];
-}
-
-void PaintCell(double tx, double ty, char code) {
-  Level& level = CurrentLevel();
-  const int r = static_cast<int>(ty);
-  if (r < 0 || r >= kMaxRows) return;
-  qbx::StrValue& row = level.rows[r];
-  const int32_t col = static_cast<int32_t>(tx);
-  const char piece[2] = {code, 0};
-  row = row.Substring(0, col) + piece +
-        row.Substring(col + 1, static_cast<int32_t>(level.width - tx));
-}
-
-void newb() {
-  double width = 0, height = 0;
-  qbx::PrintText(qbx::StrValue("Width"), 200, 450, 0);
-  qbx::InputNumber(width, 300, 450, 0);
-  qbx::PrintText(qbx::StrValue("Height"), 200, 450, 0);
-  qbx::InputNumber(height, 300, 450, 0);
-  std::string error;
-  SetLevelMessage("");
-  if (!FillNewLevel(CurrentLevel(), width, height, &error)) SetLevelMessage(error);
+void ShowMessage(const std::string& text) {
+  Editor().message = text;
+  Editor().message_until = qbx::TimerMs() + kMessageMs;
 }
 
 void StartEditor() {
   qbx::RegisterNamedCalls(kCalls);
-  g_current_tile = "1";
-  LevelFile() = "entry.mil";
-  loaded();
-  TakeMessage();
-  for (int slot = 0; slot < 16; ++slot) qbx::LoadSprite(kPictures[slot], slot);
+  Editor().tile = '1';
+  OpenStartLevel();
+  LoadPictures();
+  StartKeys();
+  qbx::HoldQuitRequests(1);
   qbx::ClearStatus();
 }
 
 void EditorFrame() {
+  EditorState& s = Editor();
   Level& level = CurrentLevel();
-  DrawLevel();
-  const qbx::MouseReading m = qbx::MouseState();
-  const double mx = m.x, my = m.y;
-  DrawObjects();
-  DrawBars();
-  for (int slot = 3; slot <= 16; ++slot) {
-    qbx::StretchSprite(slot, (slot - 3) * kTile + 5, 5, kTile, kTile);
-    if (m.left && my < 26) {
-      // A click beyond the palette selects nothing.
-      if (char choice = PaletteChoice(mx)) {
-        const char piece[2] = {choice, 0};
-        g_current_tile = piece;
-      }
+  // The wheel first: reading the pointer takes the wheel's steps with it.
+  const int wheel = qbx::MouseAxis(2);
+  const Mouse m = ReadMouse();
+  ReadKeys();
+  // Characters typed outside a prompt are for no prompt to come.
+  while (qbx::KeyWaiting()) {
+  }
+  Pending pending;
+  if (const int32_t quit = qbx::TakeQuitRequest(); quit != qbx::kQuitNone) {
+    if (s.help && quit == qbx::kQuitEscape) {
+      s.help = false;
+    } else {
+      pending.kind = Pending::kLeave;
     }
   }
-  qbx::DrawSprite(2, Px(mx - kTile), Px(my));
+  HandleKeys(pending);
+  MoveView(m, wheel);
 
-  if (mx == 0 && CameraX > -5) CameraX -= kScrollStep;
-  if (mx == 640 && CameraX < 80) CameraX += kScrollStep;
-  if (my == 0 && CameraY > -5) CameraY -= kScrollStep;
-  if (my == 480 && CameraY < 35) CameraY += kScrollStep;
+  const double tile = TileSize(s.zoom);
+  const Camera camera = CurrentCamera();
+  PointerInput in;
+  in.x = m.x;
+  in.y = m.y;
+  in.left = m.left;
+  in.right = m.right;
+  in.left_pressed = m.left_pressed;
+  in.right_pressed = m.right_pressed;
+  in.shift = KeyDown(Key::kShift);
+  in.fill_key = KeyDown(Key::kFill);
+  in.object_key = KeyDown(Key::kObject);
 
-  const double tx = mx / kTile + CameraX, ty = my / kTile + CameraY;
-  if (tx >= 0 && tx <= level.width && ty >= 0 && ty <= level.height && my > 60) {
-    qbx::PrintText(qbx::StrValue(tx) + "," + qbx::StrValue(ty), 5, 450, 0);
-    if (m.right) PaintCell(tx, ty, 'o');
-    if (m.left && my < 430 && !g_current_tile.IsEmpty())
-      PaintCell(tx, ty, g_current_tile.Text()[0]);
+  if (s.help) {
+    if (m.left_pressed || m.right_pressed) s.help = false;  // a click closes the help, nothing more
+  } else {
+    // The palette row selects while the first button is down there.
+    if (m.left && s.tools.gesture() == Tools::Gesture::kNone) {
+      if (const int k = PaletteIndexAt(m.x, m.y); k >= 0) s.tile = kTileSelector[k];
+    }
+    std::string refused;
+    const ToolRequest request = s.tools.Frame(in, camera, tile, s.tile, level, s.history, &refused);
+    if (!refused.empty()) ShowMessage(refused);
+    if (request.kind != ToolRequest::kNone) {
+      pending.kind = Pending::kName;
+      pending.request = request;
+    }
+    // The buttons act once per click.
+    const bool bottom = m.y > 430;
+    if (m.left_pressed && m.x > 620 && m.y > 440) pending.kind = Pending::kLeave;
+    if (m.left_pressed && m.x > 540 && m.x < 590 && bottom) pending.kind = Pending::kNew;
+    if (m.x > 40 && m.x < 90 && bottom) {
+      if (m.left_pressed) pending.kind = Pending::kSave;
+      if (m.right_pressed) pending.kind = Pending::kSaveAs;
+    }
+    if (m.left_pressed && m.x > 90 && m.x < 140 && bottom) pending.kind = Pending::kLoad;
   }
-  DrawMessage();
 
-  if (m.left && mx > 620 && my > 440) {
-    qbx::ClearStatus();
-    qbx::EndProgram();
-  }
-  if (m.left && mx > 540 && mx < 590 && my > 430) WithFileName(AskFileName("New filename"), "newb");
-  if (m.left && mx > 40 && mx < 90 && my > 430) {
-    qbx::CallByName("saved");
-    TakeMessage();
-  }
-  if (m.left && mx > 90 && mx < 140 && my > 430)
-    WithFileName(AskFileName("Load filename"), "loaded");
+  if (!s.message.empty() && qbx::TimerMs() > s.message_until) s.message.clear();
+  FrameView view;
+  view.camera = camera;
+  view.tile = tile;
+  view.mouse_x = m.x;
+  view.mouse_y = m.y;
+  view.cell_x = PointerCellX(m.x, camera, tile);
+  view.cell_y = PointerCellY(m.y, camera, tile);
+  // Coordinates and the cell marker show where the pointer paints: over the
+  // level, between the bars.
+  view.over_level = view.cell_x >= 0 && view.cell_x <= level.width && view.cell_y >= 0 &&
+                    view.cell_y <= level.height && InPaintArea(m.y) && !s.help;
+  view.tool = ToolName(in);
+  DrawFrame(view);
+  RunPending(pending);
+  UpdateTitle();
 }
 
 void RunEditor() {

@@ -34,6 +34,31 @@ bool InRange(const std::string& what, double value, double low, double high, std
   return false;
 }
 
+// Whether text is one decimal number and nothing else, blanks around it
+// aside: a sign, digits with an optional fraction, an optional exponent.
+bool IsNumberText(const char* p) {
+  const auto digits = [&p] {
+    const char* start = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    return p > start;
+  };
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '+' || *p == '-') ++p;
+  bool any = digits();
+  if (*p == '.') {
+    ++p;
+    any = digits() || any;
+  }
+  if (!any) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!digits()) return false;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  return *p == 0;
+}
+
 // Reads lines of a level file one by one, stopping at the first problem
 // instead of running past the data; the problem keeps its status code.
 class LineSource {
@@ -66,6 +91,17 @@ class LineSource {
   bool Bounded(const std::string& what, double& out, double low, double high) {
     std::string why;
     if (!Number(out)) return false;
+    return InRange(what, out, low, high, &why) || Fail(qbx::kStatusOutOfBounds, why);
+  }
+  // The same for a size line, which must hold a number: a level whose size
+  // cannot be read is no level (binary data would otherwise pass as an
+  // empty one).
+  bool Size(const std::string& what, double& out, double low, double high) {
+    qbx::StrValue line;
+    if (!Text(line)) return false;
+    if (!IsNumberText(line.Text())) return Fail(qbx::kStatusNoSuchFile, what + " is not a number");
+    std::string why;
+    out = line.ToDouble();
     return InRange(what, out, low, high, &why) || Fail(qbx::kStatusOutOfBounds, why);
   }
 };
@@ -121,8 +157,8 @@ bool ReadLevelFile(const char* path, Level& level, std::string* error) {
   LineSource in;
   qbx::StrValue separator;
   in.Text(fresh.header_a) && in.Text(fresh.header_b) && in.Text(fresh.header_c) &&
-      in.Bounded("the width", fresh.width, -kMaxRowLength, kMaxRowLength) &&
-      in.Bounded("the height", fresh.height, -kMaxRows, kMaxRows);
+      in.Size("the width", fresh.width, -kMaxRowLength, kMaxRowLength) &&
+      in.Size("the height", fresh.height, -kMaxRows, kMaxRows);
   for (int k = 1; in.error.empty() && k <= fresh.height; ++k) in.Text(fresh.rows[k - 1]);
   in.Text(separator) && in.Bounded("the object count", fresh.object_count, -kMaxObjects, kMaxObjects);
   for (int i = 0; in.error.empty() && i <= fresh.object_count - 1; ++i) {

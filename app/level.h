@@ -59,7 +59,8 @@ extern double CameraY;
 
 // Reads path into level and clears the status. On failure level is
 // unchanged, *error says why and the status is 3 for a file that cannot be
-// opened or read or that ends early, 9 for a file that holds more than the
+// opened or read, that ends early or whose width or height line is not a
+// number (other number lines read as 0), 9 for a file that holds more than the
 // level can (too many rows or objects, a line too long, a size or position
 // outside the bounds above).
 bool ReadLevelFile(const char* path, Level& level, std::string* error);

@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_main.h"
 #include "editor.h"
 #include "cpu_time.h"
 #include "frame/app_main.h"
 #include "frame/clock.h"
 #include "frame/end_program.h"
 #include "frame/frame_loop.h"
-#include "frame/startup.h"
 #include "level.h"
 
 namespace {
@@ -81,15 +81,4 @@ void AppMain() {
   qbx::EndProgram();
 }
 
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string arg = argv[1];
-    if (argc == 2 && (arg == "--help" || arg == "-h")) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    std::fprintf(stderr, "bench_editor: takes no arguments\n%s", kHelp);
-    return 2;
-  }
-  qbx::RunProgram(argc, argv, AppMain);
-}
+int main(int argc, char** argv) { return zandrel::bench::BenchMain(argc, argv, "bench_editor", kHelp, AppMain); }

@@ -9,6 +9,7 @@
 #include "frame/end_program.h"
 #include "frame/frame_slot.h"
 #include "frame/named_calls.h"
+#include "frame/quit_request.h"
 #include "frame/window.h"
 #include "gfx2d/offscreen.h"
 #include "input/input.h"
@@ -149,7 +150,7 @@ void PauseWait() {
     }
     if (input) {
       input->Update();
-      if (QuitKeysEnabled && QuitKeyDown()) EndProgram();
+      NoteQuitKey(kQuitEscape, QuitKeysEnabled && QuitKeyDown());
       for (int k = 0; k < 256; ++k) {
         if (input->keys[k] & 0x80) return;
       }
@@ -178,8 +179,10 @@ void ShowScreen() {
   while (g_paused) PauseWait();
 
   if (InputState* input = Input()) input->Update();
-  if (QuitKeysEnabled && QuitKeyDown()) EndOrderly();
-  if (KeyState(56) && KeyState(62)) EndOrderly();
+  // The quit keys end the program, or ask it to end when it holds the
+  // requests (quit_request.h).
+  NoteQuitKey(kQuitEscape, QuitKeysEnabled && QuitKeyDown());
+  NoteQuitKey(kQuitAltF4, KeyState(56) && KeyState(62));
 
   MessageCallback callback = LookUpMessageCallback();
   PumpMessages(r, callback);

@@ -3,6 +3,7 @@
 #include "frame/prompt.h"
 
 #include "frame/frame_loop.h"
+#include "frame/quit_request.h"
 #include "gfx2d/background.h"
 #include "gfx2d/font.h"
 #include "gfx2d/screen_grab.h"
@@ -13,9 +14,12 @@ namespace qbx {
 namespace {
 constexpr int kPromptImage = 3;
 constexpr int kBlinkFrames = 20;
-}  // namespace
 
-void InputPrompt(StrValue& text, double x, double y, int32_t proportional) {
+// Runs the prompt; with cancelable, a quit request seen after a frame ends
+// it and is given back: false for one (then text is as it was), true on
+// Enter.
+bool RunPrompt(StrValue& text, double x, double y, int32_t proportional, bool cancelable,
+               int32_t* request) {
   GrabBackground(kPromptImage);
   DrawBackground(kPromptImage);
   PrintText(text, x, y, proportional);
@@ -23,6 +27,10 @@ void InputPrompt(StrValue& text, double x, double y, int32_t proportional) {
   int idle = 0;
   bool cursor = false;
   for (;;) {
+    if (cancelable && (*request = TakeQuitRequest()) != kQuitNone) {
+      ReleaseBackground(kPromptImage);
+      return false;
+    }
     // Read again, not refreshed: a quit key pressed since the frame began
     // must still be down when ShowScreen looks.
     if (InputState* input = Input()) input->ReadAgain();
@@ -35,7 +43,7 @@ void InputPrompt(StrValue& text, double x, double y, int32_t proportional) {
       }
     } else if (c == 10 || c == 13) {
       ReleaseBackground(kPromptImage);
-      return;
+      return true;
     } else if (c == 8) {
       if (!text.IsEmpty()) text.TruncateAt(static_cast<int32_t>(text.Length()) - 1);
     } else {
@@ -47,6 +55,29 @@ void InputPrompt(StrValue& text, double x, double y, int32_t proportional) {
     PrintText(shown, x, y, proportional);
     ShowScreen();
   }
+}
+}  // namespace
+
+void InputPrompt(StrValue& text, double x, double y, int32_t proportional) {
+  RunPrompt(text, x, y, proportional, false, nullptr);
+}
+
+int32_t InputPromptCancelable(StrValue& text, double x, double y, int32_t proportional) {
+  // The prompt takes the requests itself while it runs, so that Escape
+  // reaches it instead of ending the program; one that was already waiting
+  // is the program's and is put back afterwards.
+  const int32_t held = QuitRequestsHeld();
+  const int32_t earlier = TakeQuitRequest();
+  HoldQuitRequests(1);
+  const StrValue before = text;
+  int32_t request = kQuitNone;
+  const bool entered = RunPrompt(text, x, y, proportional, true, &request);
+  if (!entered) text = before;
+  HoldQuitRequests(held);
+  RequestQuit(earlier);
+  // Escape was the prompt's answer; the stronger requests are the program's.
+  if (request != kQuitEscape) RequestQuit(request);
+  return entered ? 1 : 0;
 }
 
 void InputInt(int32_t& value, double x, double y, int32_t proportional) {

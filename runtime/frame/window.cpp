@@ -13,6 +13,7 @@
 #include "frame/error_log.h"
 #include "frame/frame_loop.h"
 #include "frame/frame_slot.h"
+#include "frame/quit_request.h"
 #include "frame/settings.h"
 #include "gfx2d/gl_extensions.h"
 #include "input/input_state.h"
@@ -28,6 +29,36 @@ constexpr const char* kBuiltInWarning =
     "Bitte aktualisieren Sie den Treiber Ihrer Grafikkarte. Dieses Programm zeichnet "
     "mit OpenGL, und es wurde nur ein Software-Renderer gefunden, daher wird es "
     "langsam laufen.";
+
+// Message boxes are as wide as their longest line; lines of at most this
+// many characters keep the box well inside a 1024-pixel-wide screen even
+// in a large dialog font.
+constexpr size_t kWarningLineLength = 60;
+
+// Breaks each line of text at blanks so that no line is longer than width;
+// a word longer than width is cut. The line breaks already in the text stay.
+std::string WrapLines(const std::string& text, size_t width) {
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (line.size() > width) {
+      size_t cut = line.rfind(' ', width);
+      const bool at_blank = cut != std::string::npos && cut > 0;
+      if (!at_blank) cut = width;
+      out.append(line, 0, cut);
+      out += '\n';
+      line.erase(0, at_blank ? cut + 1 : cut);
+    }
+    out += line;
+    if (end < text.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
 
 void CheckSoftwareRenderer() {
   if (g_warning_shown) return;
@@ -64,7 +95,7 @@ std::string SoftwareRendererWarningText() {
     std::fclose(f);
     text.assign(buf, n);
   }
-  return text.empty() ? kBuiltInWarning : text;
+  return WrapLines(text.empty() ? kBuiltInWarning : text, kWarningLineLength);
 }
 
 void SetStoredCaption(const char* caption) { g_stored_caption = caption ? caption : ""; }
@@ -232,8 +263,7 @@ void HandleWindowEvent(const platform::Event& event) {
       }
       break;
     case platform::EventType::kCloseRequest:
-      ClearStatus();
-      EndProgram();
+      RequestQuit(kQuitWindowClose);  // ends the program unless it holds the requests
       break;
     case platform::EventType::kResized:
       if (OpenGLDizevide* r = Renderer()) {

@@ -29,7 +29,8 @@ const char* StoredCaption();
 void HandleWindowEvent(const platform::Event& event);
 
 // Text of the software-renderer warning: "opengldriver.txt" in the working
-// folder when present and not empty, else the built-in text.
+// folder when present and not empty, else the built-in text; wrapped at
+// blanks into lines of at most 60 characters so the box fits the screen.
 std::string SoftwareRendererWarningText();
 // True when the GL renderer name is one of a software rasterizer.
 bool IsSoftwareRenderer(const char* renderer_name);

@@ -112,24 +112,22 @@ TEST_F(LevelFiles, TheLargestNewLevelReadsBackWhole) {
   EXPECT_EQ(back.height, kMaxNewHeight);
 }
 
-TEST_F(LevelFiles, NegativeCountsAndNonNumbersReadAsNone) {
-  Write(Path("n.mil"), "a\r\nb\r\nc\r\nwide\r\n-3\r\n*\r\n-1\r\n");
+TEST_F(LevelFiles, NegativeCountsReadAsNoneAndOtherNumberLinesAsTheirNumber) {
+  // Sizes may be any number, in any of its forms; a count or a position
+  // that is not a number reads as 0.
+  Write(Path("n.mil"), "a\r\nb\r\nc\r\n 2.5e0 \r\n-3\r\n*\r\n-1\r\n");
   Level level;
   level.rows[0] = "kept";
   std::string error;
   ASSERT_TRUE(ReadLevelFile(Path("n.mil").c_str(), level, &error)) << error;
-  EXPECT_EQ(level.width, 0);
+  EXPECT_EQ(level.width, 2.5);
   EXPECT_EQ(level.height, -3);
   EXPECT_STREQ(level.rows[0].Text(), "kept");  // rows beyond those read stay
   EXPECT_EQ(level.object_count, -1);
-}
 
-TEST_F(LevelFiles, HexInfinityAndNanReadAsZero) {
-  Write(Path("n.mil"), "a\r\nb\r\nc\r\n0x10\r\nnan\r\n*\r\ninf\r\n");
-  Level level;
-  std::string error;
+  Write(Path("n.mil"), "a\r\nb\r\nc\r\n+2\r\n.0\r\n*\r\ninf\r\n");
   ASSERT_TRUE(ReadLevelFile(Path("n.mil").c_str(), level, &error)) << error;
-  EXPECT_EQ(level.width, 0);
+  EXPECT_EQ(level.width, 2);
   EXPECT_EQ(level.height, 0);
   EXPECT_EQ(level.object_count, 0);
 }
@@ -164,7 +162,16 @@ TEST_F(LevelFiles, BadFilesLeaveTheLevelUntouchedAndSetTheStatus) {
       {"more than 10 objects", "o.mil", head + "2\r\n0\r\n*\r\n11\r\n" + objects, 9,
        "the object count 11 is above 10"},
       {"row too long", "l.mil", head + "1000\r\n1\r\n" + long_row + "\r\n*\r\n0\r\n", 9, "longer than 1022"},
-      {"garbage", "g.mil", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 3, "ends early"},
+      {"garbage", "g.mil", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\r\n\x05\x7f\r\n", 22), 3,
+       "the width is not a number"},
+      {"a word for the width", "word.mil", head + "wide\r\n2\r\n11\r\n11\r\n*\r\n0\r\n", 3,
+       "the width is not a number"},
+      {"an empty height line", "eh.mil", head + "2\r\n\r\n*\r\n0\r\n", 3, "the height is not a number"},
+      {"hexadecimal width", "hex.mil", head + "0x10\r\n1\r\n11\r\n*\r\n0\r\n", 3,
+       "the width is not a number"},
+      {"not-a-number height", "nan.mil", head + "2\r\nnan\r\n*\r\n0\r\n", 3, "the height is not a number"},
+      {"digits then a word", "dw.mil", head + "2 rows\r\n1\r\n11\r\n*\r\n0\r\n", 3,
+       "the width is not a number"},
       {"huge width", "w.mil", head + "1e308\r\n0\r\n*\r\n0\r\n", 9, "the width 1e+308 is above 1022"},
       {"infinite height", "h.mil", head + "2\r\n-1e999\r\n*\r\n0\r\n", 9, "the height -inf is below -100"},
       {"huge object x", "x.mil", object("1e308", "1", "0"), 9, "object 0's x 1e+308 is above 1000000"},

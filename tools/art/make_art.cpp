@@ -1,6 +1,7 @@
-// Draws the editor's pictures: the tiles, the level background, the overlay
-// and the mouse marker, procedurally and reproducibly (a fixed random seed),
-// and writes them as PNG (libpng) and JPEG (libjpeg) files.
+// Draws the editor's pictures: the tiles, the level background, the overlay,
+// the mouse marker and the palette icons of the codes without a tile,
+// procedurally and reproducibly (a fixed random seed), and writes them as
+// PNG (libpng) and JPEG (libjpeg) files.
 //
 //   zandrel-make-art OUTPUT_FOLDER
 //
@@ -295,6 +296,30 @@ Picture Marker() {
   return p;
 }
 
+// Palette icon of "e", the empty cell: a dashed outline around nothing.
+Picture PaletteEmpty() {
+  Picture p(25, 25);
+  Rgba dash{210, 214, 220};
+  for (int i = 1; i < 24; ++i) {
+    if ((i / 3) % 2) continue;
+    p.Set(i, 1, dash);
+    p.Set(i, 23, dash);
+    p.Set(1, i, dash);
+    p.Set(23, i, dash);
+  }
+  for (int i = 8; i <= 16; ++i) p.Set(i, 24 - i, dash);  // a thin slash: nothing here
+  return p;
+}
+
+// Palette icon of "X", the black block: black with a grey rim, so it shows
+// on the dark bar.
+Picture PaletteBlock() {
+  Picture p(25, 25, {0, 0, 0});
+  Bevel(p, 0, 0, 24, 24, 110, 0);
+  Bevel(p, 1, 1, 23, 23, 50, 0);
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +347,8 @@ int main(int argc, char** argv) {
       {"term.png", Terminal},
       {"crate.jpg", Crate},
       {"metalshadow1.png", MetalShadow},
+      {"palette_e.png", PaletteEmpty},
+      {"palette_x.png", PaletteBlock},
   };
   int failures = 0;
   for (const Item& item : items) {
