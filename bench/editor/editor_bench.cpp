@@ -91,5 +91,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_editor: takes no arguments\n%s", kHelp);
     return 2;
   }
-  qbx::RunProgram(argc, argv, AppMain);
+  qbx::RunApplication(argc, argv, AppMain);
 }
