@@ -20,7 +20,7 @@ inline int BenchMain(int argc, char** argv, const char* name, const char* help, 
     std::fprintf(stderr, "%s: takes no arguments\n%s", name, help);
     return 2;
   }
-  qbx::RunProgram(argc, argv, app_main);
+  qbx::RunApplication(argc, argv, app_main);
 }
 
 }  // namespace zandrel::bench

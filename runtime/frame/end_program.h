@@ -18,6 +18,7 @@ enum class ReleaseStep {
   kRenderer,  // the 2D renderer and the 3D scene
   kPacks,
   kWindow,
+  kLibraries,  // shared libraries of foreign functions, in load order
   kCount
 };
 

@@ -2,4 +2,4 @@
 #include "frame/app_main.h"
 #include "frame/startup.h"
 
-int main(int argc, char** argv) { qbx::RunProgram(argc, argv, AppMain); }
+int main(int argc, char** argv) { qbx::RunApplication(argc, argv, AppMain); }

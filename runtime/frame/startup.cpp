@@ -13,9 +13,12 @@
 #include "frame/error_log.h"
 #include "frame/frame_loop.h"
 #include "frame/settings.h"
+#include "frame/system_links.h"
 #include "frame/window.h"
 #include "files/file_channels.h"
 #include "files/key_file.h"
+#include "files/library_entry.h"
+#include "files/line_files.h"
 #include "files/pack.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image/image_decode.h"
@@ -70,6 +73,7 @@ int RuntimeStart(int show_state, const char* caption) {
   SetFatalHandler(FatalEndProgram);
   SetDebugSink(DebuggerSink);
   SetImageLogSink(LogLine);
+  LinkSystemCommands();
 
   StartErrorLog();
   AutoPause = 1;
@@ -120,6 +124,7 @@ int RuntimeStart(int show_state, const char* caption) {
   SetReleaseStep(ReleaseStep::kPacks, ReleasePacks);
   SetReleaseStep(ReleaseStep::kFileChannels, [] {
     KeyFileEnd();
+    LineFileEnd();
     CloseAllFiles();
   });
 
@@ -162,13 +167,19 @@ int RuntimeStart(int show_state, const char* caption) {
 
   platform::InhibitScreenSaver();
 
+  // The foreign functions the program declared; their modules stay loaded
+  // until the very end.
+  LogLine("Declare\n");
+  BindForeignFunctions();
+  SetReleaseStep(ReleaseStep::kLibraries, ReleaseLibraries);
+
   StartSound();
 
   LogLine("Init Finalized\n");
   return 1;
 }
 
-void RunProgram(int argc, const char* const* argv, void (*app_main)(), void (*settings)()) {
+void RunApplication(int argc, const char* const* argv, void (*app_main)(), void (*settings)()) {
   StoreCommandLine(argc, argv);
   ApplyProgramSettings();
   if (settings) settings();

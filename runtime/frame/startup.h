@@ -19,8 +19,8 @@ int RuntimeStart(int show_state, const char* caption);
 // the settings, starts the runtime and runs AppMain. Does not return.
 // settings replaces the program's settings routine (ApplyProgramSettings)
 // for programs with other settings.
-[[noreturn]] void RunProgram(int argc, const char* const* argv, void (*app_main)(),
-                             void (*settings)() = nullptr);
+[[noreturn]] void RunApplication(int argc, const char* const* argv, void (*app_main)(),
+                                 void (*settings)() = nullptr);
 
 // The folder of the executable, without a trailing slash.
 const std::string& ExecutableFolder();

@@ -2,7 +2,7 @@
 //
 // Portable runtime code calls only these functions; the backends are SDL2
 // (window, GL context, events, input), POSIX (files, clocks, processes,
-// sockets) and OpenAL (sound), in platform_sdl.cpp, platform_posix.cpp,
+// sockets) and OpenAL (sound), in platform_sdl.cpp, platform_posix*.cpp,
 // platform_sockets.cpp and platform_openal.cpp. Keyboard keys are
 // reported as DIK scan codes (the runtime's key numbering), never as SDL codes.
 #pragma once
@@ -339,5 +339,77 @@ void OpenConsole();
 // when a box was shown.
 bool ShowMessageBox(const char* title, const char* text);
 void Beep();
+
+// ---- Folders (platform_posix_system.cpp) -----------------------------------
+
+enum class PathKind { kMissing, kFolder, kOther };  // kOther: exists, not a folder
+// Follows symbolic links; a path that cannot be examined counts as missing.
+PathKind KindOfPath(const std::string& path);
+
+struct FolderEntry {
+  std::string name;
+  bool is_folder = false;  // a link to a folder counts as a folder
+};
+// Every entry of the folder, "." and ".." included, in the system's order.
+// False when the folder cannot be read.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
+
+// Creates one folder level; false when it exists or cannot be made.
+bool MakeFolder(const std::string& path);
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool MakeFolders(const std::string& path);
+
+// ---- Facts about the machine and the user (platform_posix_system.cpp) -----
+
+struct CalendarTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+// The time now, local or universal.
+CalendarTime TimeNow(bool universal);
+
+// A 32-bit identifier of the machine, folded from the first machine-id file
+// that holds 32 hexadecimal digits (the four 32-bit words exclusive-or'd).
+// False when none does.
+bool MachineSerial(uint32_t* serial);
+bool MachineSerialFrom(const std::vector<std::string>& files, uint32_t* serial);
+
+// Charge of the system's batteries in percent (0 to 100), weighted by their
+// capacities when the kernel reports them; -1 without a battery or when the
+// charge is unknown. Batteries of devices (a wireless mouse) do not count.
+int BatteryPercent();
+int BatteryPercentUnder(const std::string& power_supply_folder);
+
+// The user's language setting: LC_ALL, else LC_MESSAGES, else LANG, as
+// written ("de_DE.UTF-8"); empty when none is set.
+std::string UserLanguage();
+
+// The user's documents folder: XDG_DOCUMENTS_DIR from user-dirs.dirs, else
+// ~/Documents when it exists; empty when there is none.
+std::string DocumentsFolder();
+// The user's data folder: XDG_DATA_HOME, else ~/.local/share; empty without
+// a home.
+std::string DataFolder();
+
+// ---- Processes and libraries (platform_posix_process.cpp) -----------------
+
+// Starts argv[0] (looked up in PATH when it holds no "/") with the given
+// arguments, without a shell and without any of our descriptors besides the
+// standard streams. A hidden program gets /dev/null as its standard streams.
+// Returns the process id, or -1 with *reason when it could not be started.
+int64_t SpawnProcess(const std::vector<std::string>& argv, bool shown, std::string* reason);
+// Waits for a started process to end. Its exit code, or 128 + the signal
+// that ended it; false when the process cannot be waited for.
+bool WaitProcess(int64_t pid, int* exit_code);
+// Lets a started process run on its own: nobody waits for it, and its end
+// is collected by a later SpawnProcess so that it leaves nothing behind.
+void DetachProcess(int64_t pid);
+
+// Loads a shared library. A name without "/" is looked for in the
+// executable's folder first, then where the system looks. Loading a file
+// that is already loaded gives the same handle (and one more reference).
+void* OpenLibrary(const std::string& name, std::string* reason);
+// The address of a symbol, or null.
+void* LibrarySymbol(void* library, const char* name);
+void CloseLibrary(void* library);
 
 }  // namespace qbx::platform

@@ -42,5 +42,27 @@ TEST(FilesAtTheEnd, AFullDiskMakesTheEndAFailedOne) {
   EXPECT_EQ(ReadFile(disk.File("settings.ini")), "[video]\r\nwidth=800\r\n");
 }
 
+// A line file changed before the end is written back by the end path; on
+// a full disk the end fails with code 3 and the old file stays.
+TEST(FilesAtTheEnd, ALineFileIsWrittenBackOrTheEndFails) {
+  TempDir tmp;
+  SmallDisk disk(tmp.File("disk"), "16k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const std::string file = disk.File("lines.txt");
+  {
+    Child child({kProbe, "lines", disk.File("new.txt")}, tmp.path(), "/");
+    EXPECT_EQ(child.Wait(30), 0) << child.Stderr();
+  }
+  EXPECT_EQ(ReadFile(disk.File("new.txt")), "\r\n\r\na\r\n");
+
+  WriteFile(file, "old\r\n");
+  disk.Fill();
+  Child child({kProbe, "lines", file}, tmp.path(), "/");
+  EXPECT_EQ(child.Wait(30), 3) << child.Stderr();
+  EXPECT_NE(child.Stderr().find("fatal error: 0003 no such file"), std::string::npos) << child.Stderr();
+  EXPECT_EQ(ReadFile(file), "old\r\n");
+  EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "lines.txt", "new.txt"}));
+}
+
 }  // namespace
 }  // namespace qbx::test

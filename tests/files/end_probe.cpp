@@ -3,10 +3,13 @@
 //                  data for the end path's close of all channels
 //   keys PATH      changes a key in the key file PATH and ends, leaving the
 //                  write-back to the end path
+//   lines PATH     puts "a" at line 2 of the line file PATH and ends, leaving
+//                  the write-back to the end path
 #include <string>
 
 #include "files/file_channels.h"
 #include "files/key_file.h"
+#include "files/line_files.h"
 #include "frame/app_main.h"
 #include "frame/end_program.h"
 #include "frame/settings.h"
@@ -20,5 +23,6 @@ void AppMain() {
     qbx::KeyFileSelect(args.c_str() + 5);
     qbx::KeyFilePut("video", "width", "800");
   }
+  if (args.rfind("lines ", 0) == 0) qbx::LineFilePut(args.c_str() + 6, 2, "a");
   qbx::EndProgram();
 }

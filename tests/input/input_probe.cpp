@@ -235,4 +235,4 @@ void AppMain() {
   if (args.rfind("turned ", 0) == 0) Turned(std::atoi(args.c_str() + 7));
 }
 
-int main(int argc, char** argv) { qbx::RunProgram(argc, argv, AppMain, ProbeSettings); }
+int main(int argc, char** argv) { qbx::RunApplication(argc, argv, AppMain, ProbeSettings); }
