@@ -30,6 +30,9 @@ std::mutex g_table_lock;  // taking and freeing slots, the start count
 int g_starts = 0;
 std::atomic<int32_t> g_error{0};
 std::atomic<int> g_send_timeout_ms{kMaxWaitMs};
+// A thread that keeps its own network error (the session thread).
+thread_local bool t_own_error = false;
+thread_local int32_t t_error = 0;
 
 bool InTable(int32_t slot) { return slot >= 0 && slot < kSocketSlotCount; }
 
@@ -87,7 +90,15 @@ int WaitMs(int32_t timeout_ms) {
   return timeout_ms <= 0 || timeout_ms > kMaxWaitMs ? kMaxWaitMs : timeout_ms;
 }
 
-void SetNetError(int32_t number) { g_error.store(number, std::memory_order_relaxed); }
+void SetNetError(int32_t number) {
+  if (t_own_error) {
+    t_error = number;
+  } else {
+    g_error.store(number, std::memory_order_relaxed);
+  }
+}
+
+void KeepOwnNetError() { t_own_error = true; }
 
 void KeepPlatformError() { SetNetError(platform::SocketError()); }
 
@@ -204,6 +215,13 @@ int64_t SendAll(int32_t slot, const char* data, size_t size, int stall_ms) {
   return static_cast<int64_t>(done);
 }
 
+int64_t SendSome(int32_t slot, const char* data, size_t size) {
+  const int64_t n = platform::SendStream(SlotSocket(slot), data, size);
+  KeepPlatformError();
+  if (n >= 0) return n;
+  return NetError() == platform::kSockWouldBlock ? 0 : -1;
+}
+
 int64_t Receive(int32_t slot, char* buffer, size_t size, bool fill, int stall_ms) {
   const SocketHandle socket = SlotSocket(slot);
   if (SlotIsUdp(slot)) {
@@ -263,7 +281,7 @@ void NetShutdownAll() {
   net::CloseAllSlots();
 }
 
-int32_t NetError() { return net::g_error.load(std::memory_order_relaxed); }
+int32_t NetError() { return net::t_own_error ? net::t_error : net::g_error.load(std::memory_order_relaxed); }
 
 void SetSocketSendTimeout(int32_t timeout_ms) { net::g_send_timeout_ms.store(net::WaitMs(timeout_ms)); }
 

@@ -25,6 +25,10 @@ inline constexpr int kMaxWaitMs = 30000;
 int WaitMs(int32_t timeout_ms);
 
 void SetNetError(int32_t number);
+// From now on this thread keeps a network error of its own, which NetError
+// reads on this thread: the session thread's would-blocks must not
+// overwrite what the program's own last call left there.
+void KeepOwnNetError();
 // The platform's outcome of the last socket call on this thread.
 void KeepPlatformError();
 // True while networking is started; otherwise false with error 10093.
@@ -58,6 +62,10 @@ int32_t ConnectSlot(uint32_t ip, uint16_t port, int wait_ms);
 // stall_ms for room; no room in that time fails with 10060. Returns size,
 // or -1.
 int64_t SendAll(int32_t slot, const char* data, size_t size, int stall_ms);
+
+// Sends what the socket takes now of size bytes: the bytes taken (0 when
+// its send buffer is full), or -1 on an error.
+int64_t SendSome(int32_t slot, const char* data, size_t size);
 
 // One receive of up to size bytes: the bytes received, 0 when the peer
 // closed or reset, -2 when nothing waits, -1 on another error. With fill,

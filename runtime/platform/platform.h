@@ -201,6 +201,7 @@ inline constexpr int32_t kSockNotSocket = 10038;
 inline constexpr int32_t kSockNeedsTarget = 10039;  // destination address required
 inline constexpr int32_t kSockTooLong = 10040;      // datagram larger than the room given
 inline constexpr int32_t kSockReset = 10054;
+inline constexpr int32_t kSockNotConnected = 10057;
 inline constexpr int32_t kSockTimedOut = 10060;
 inline constexpr int32_t kSockRefused = 10061;
 inline constexpr int32_t kSockHostNotFound = 11001;
@@ -239,6 +240,16 @@ ConnectWait WaitForConnect(SocketHandle socket, int timeout_ms);
 // Waits up to timeout_ms until the socket can be read (data, an end or an
 // error waits) or, with for_writing, written. False when the time passed.
 bool WaitSocket(SocketHandle socket, bool for_writing, int timeout_ms);
+// One socket of a wait on several: it counts as ready when it can be read
+// (data, an end or an error waits) or, with for_writing, also when it can
+// be written.
+struct SocketWatch {
+  SocketHandle socket = kNoSocket;
+  bool for_writing = false;
+};
+// Waits up to timeout_ms until one of the sockets is ready. The number of
+// ready sockets, 0 when the time passed, -1 on an error.
+int WaitSockets(const SocketWatch* watches, size_t count, int timeout_ms);
 // Sends on a connected socket without ever raising a signal. Returns the
 // bytes taken, or -1.
 int64_t SendStream(SocketHandle socket, const void* data, size_t size);

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -225,6 +226,21 @@ bool WaitSocket(SocketHandle socket, bool for_writing, int timeout_ms) {
   if (n == 0) return Fail(false, ETIMEDOUT);
   if (revents & POLLNVAL) return Fail(false, EBADF);
   return Succeed(), true;
+}
+
+int WaitSockets(const SocketWatch* watches, size_t count, int timeout_ms) {
+  std::vector<pollfd> entries(count);
+  for (size_t i = 0; i < count; ++i) {
+    entries[i] = {watches[i].socket, static_cast<short>(watches[i].for_writing ? POLLIN | POLLOUT : POLLIN), 0};
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    const int n = poll(entries.data(), entries.size(), left.count() > 0 ? static_cast<int>(left.count()) : 0);
+    if (n >= 0) return Succeed(), n;
+    if (errno != EINTR) return Fail(-1);
+  }
 }
 
 int64_t SendStream(SocketHandle socket, const void* data, size_t size) {
