@@ -109,7 +109,9 @@ int RuntimeStart(int show_state, const char* caption) {
   SeedRandom(static_cast<int32_t>(ElapsedMs()));
 
   LogLine("Network\n");
-  // The socket table starts empty; the end path closes whatever is open.
+  // The socket table starts empty; the end path closes whatever is open,
+  // after telling a session's host that this program's players leave.
+  SetReleaseStep(ReleaseStep::kNetSession, NetLeaveSession);
   SetReleaseStep(ReleaseStep::kNetworking, NetShutdownAll);
   // The 3D scene joins here, after the network state.
 

@@ -105,4 +105,53 @@ void WebTrustAuthorities(const char* pem_file);
 // End path: closes every slot and ends networking, whatever its count.
 void NetShutdownAll();
 
+// Message session: one process hosts a session on a TCP port (less than 1
+// means 27910), others join it by host name. Every process registers
+// players by name and gets a player id for each (the host hands them out
+// from 101); players send each other texts of at most 1024 bytes, to one
+// player or to all, and each player's texts wait in its queue until the
+// program takes them. A background thread runs the session: it reads and,
+// on the host, relays the frames. One session per process.
+//
+// Hosting ends any session, listens on the port and joins it from this
+// machine. True when hosting.
+bool NetHostSession(int32_t port);
+// Ends any session, connects (waiting up to 5 s), registers this process
+// with the host and announces the join. False when no host took it within
+// 5 s.
+bool NetJoinSession(const char* host, int32_t port);
+// Stops the session thread, closes the session's sockets and forgets its
+// players and queues. Ids start again at 101.
+void NetEndSession();
+// Registers a player (name: at most 127 characters). Its id, or 0 when the
+// host gave none within 5 s.
+int32_t NetCreatePlayer(const char* name);
+// Sends text from sender to the receiver's player (0: to every player but
+// the sender). False when nothing was sent: no link to the host (10057),
+// an id outside 0 to 65535 (10022), a text over 1024 bytes (10040), or a
+// host that has taken nothing for a long time.
+bool NetSendMessage(int32_t sender, int32_t receiver, const StrValue& text);
+// The oldest text waiting for a player of this process, taken from its
+// queue; empty when none waits.
+StrValue NetGetMessage(int32_t player);
+// Tells the host that the player leaves (ids 1 to 65279; others do
+// nothing) and forgets it here. The host only removes a player that was
+// registered from this process.
+void NetKillPlayer(int32_t player);
+// On the host: whether new processes may join and new players register.
+// On after every host, join or end.
+void NetAllowJoin(bool on);
+// On the host: the own id of the process that joined first among those not
+// yet taken; 0 when none, and always 0 on a joined process.
+int32_t NetNewPlayer();
+// Asks the host how many ids it has registered (each joined process's own
+// id included). -1 when no answer came within 5 s.
+int32_t NetPlayerCount();
+// Asks the host for a player's name: empty for an id it does not know,
+// "NO_DATA" when no answer came within 5 s.
+StrValue NetPlayerName(int32_t player);
+// End path: tells the host that every player of this process leaves, then
+// ends the session.
+void NetLeaveSession();
+
 }  // namespace qbx
