@@ -128,8 +128,9 @@ void NetEndSession();
 int32_t NetCreatePlayer(const char* name);
 // Sends text from sender to the receiver's player (0: to every player but
 // the sender). False when nothing was sent: no link to the host (10057),
-// an id outside 0 to 65535 (10022), a text over 1024 bytes (10040), or a
-// host that has taken nothing for a long time.
+// an id outside 0 to 65535 (10022), a text over 1024 bytes (10040), or
+// 4 MB already waiting for a host that does not keep up (10055: try again
+// later).
 bool NetSendMessage(int32_t sender, int32_t receiver, const StrValue& text);
 // The oldest text waiting for a player of this process, taken from its
 // queue; empty when none waits.

@@ -39,8 +39,14 @@ SessionLink* FindLink(SessionRecord& s, uint32_t serial) {
   return nullptr;
 }
 
+// A peer that lets its backlog fill up does not read; holding more for it
+// would only grow the host without end.
+void SendTo(SessionLink& link, const Frame& frame) {
+  if (!link.Send(frame)) link.GiveUp();
+}
+
 void SendTo(SessionRecord& s, uint32_t serial, const Frame& frame) {
-  if (SessionLink* link = FindLink(s, serial)) link->Send(frame);
+  if (SessionLink* link = FindLink(s, serial)) SendTo(*link, frame);
 }
 
 void Register(SessionRecord& s, SessionLink& link, const Frame& frame) {
@@ -53,7 +59,7 @@ void Register(SessionRecord& s, SessionLink& link, const Frame& frame) {
   p.host = a.host;
   p.name = a.name;
   s.hosted.push_back(p);
-  link.Send(Frame{kFrameAssigned, p.id, static_cast<uint16_t>(a.token), {}});
+  SendTo(link, Frame{kFrameAssigned, p.id, static_cast<uint16_t>(a.token), {}});
 }
 
 void RouteText(SessionRecord& s, const Frame& frame) {
@@ -70,7 +76,7 @@ void RouteText(SessionRecord& s, const Frame& frame) {
 }
 
 void Answer(SessionLink& link, uint8_t type, uint16_t asker, std::string payload) {
-  link.Send(Frame{type, asker, 0, std::move(payload)});
+  SendTo(link, Frame{type, asker, 0, std::move(payload)});
 }
 
 void Handle(SessionRecord& s, SessionLink& link, const Frame& frame) {

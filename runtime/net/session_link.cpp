@@ -4,6 +4,11 @@
 #include "net/socket_slots.h"
 
 namespace qbx::net {
+namespace {
+
+constexpr int32_t kBacklogFull = 10055;  // no buffer space
+
+}  // namespace
 
 bool SessionLink::Read(std::vector<Frame>* frames) {
   if (!open() || broken_) return false;
@@ -22,7 +27,7 @@ bool SessionLink::Read(std::vector<Frame>* frames) {
 bool SessionLink::Send(const Frame& frame) {
   if (!open() || broken_) return false;
   if (out_.size() - sent_ + kFrameHeaderSize + frame.payload.size() > kMaxBacklog) {
-    broken_ = true;
+    SetNetError(kBacklogFull);
     return false;
   }
   AppendFrame(&out_, frame);

@@ -22,7 +22,8 @@ class SessionLink {
   // How much one Read takes at most, so one busy peer cannot hold the
   // session thread from the others.
   static constexpr size_t kReadPerPoll = 64 * 1024;
-  // A backlog past this is a peer that does not read: the link gives up.
+  // The most a link queues; on the host, a peer whose backlog reaches it
+  // does not read, and its link is given up.
   static constexpr size_t kMaxBacklog = 4 * 1024 * 1024;
 
   SessionLink() = default;
@@ -40,9 +41,12 @@ class SessionLink {
   // sent a frame that is refused (more than 1024 bytes of payload).
   bool Read(std::vector<Frame>* frames);
   // Queues the frame and sends what the socket takes now. False, with the
-  // frame not queued, when the link is closed or broken or its backlog
-  // would pass kMaxBacklog; false when the send failed.
+  // frame not queued, when the link is closed or broken, or when its
+  // backlog would pass kMaxBacklog (network error 10055; the link goes on);
+  // false when the send failed.
   bool Send(const Frame& frame);
+  // Marks the link as ended; the session thread closes it.
+  void GiveUp() { broken_ = true; }
   // Sends what the socket takes of the backlog; false on a send error.
   bool Flush();
   // The end of a session: waits up to stall_ms for room for the backlog.

@@ -154,6 +154,24 @@ TEST_F(Session, AJoinedProcessFilesWhatTheHostSends) {
   EXPECT_EQ(NetError(), 10057);
 }
 
+TEST_F(Session, ASenderFarAheadOfItsHostIsToldToWaitAndLosesNothing) {
+  RawHost host;
+  const std::string text(1024, 't');
+  int sent = 0;
+  while (sent < 20000 && NetSendMessage(101, 101, text.c_str())) ++sent;
+  ASSERT_LT(sent, 20000) << "the host never fell behind";
+  EXPECT_EQ(NetError(), 10055);
+  // Everything taken arrives whole once the host reads, and sending goes on.
+  std::thread read([&] {
+    for (int i = 0; i < sent + 1; ++i) {
+      const auto f = ReadRawFrame(host.fd(), 10);
+      if (!f || f->payload != (i < sent ? text : "again")) return ADD_FAILURE() << "frame " << i;
+    }
+  });
+  EXPECT_TRUE(WaitUntil([] { return NetSendMessage(101, 101, "again"); }, 10));
+  read.join();
+}
+
 // This process hosts; raw peers join it.
 class Hosting : public Session {
  protected:
