@@ -77,13 +77,15 @@ TEST(SessionProcesses, AHostAndThreeJoinersRegisterAndExchangeTexts) {
 
   // Leaving by name, by the end path's farewell and by dying: the count
   // follows, and texts to a player that left go nowhere.
+  // (Each comes on its own connection, so the host's count may lag.)
+  const auto count_becomes = [&](const std::string& n) { return WaitUntil([&] { return s.host.Do("count") == n; }, 5); };
   s[1].Do("kill " + std::to_string(b));
-  EXPECT_EQ(s.host.Do("count"), "6");
+  EXPECT_TRUE(count_becomes("6"));
   EXPECT_EQ(s[2].Do("quit"), "bye");
   EXPECT_EQ(s[2].Wait(5), 0);
-  EXPECT_TRUE(WaitUntil([&] { return s.host.Do("count") == "4"; }, 5));
+  EXPECT_TRUE(count_becomes("4"));
   s[0].Do("leave");
-  EXPECT_EQ(s.host.Do("count"), "2");
+  EXPECT_TRUE(count_becomes("2"));
   EXPECT_EQ(Send(s.host, h, 0, "who is left"), "1");
   EXPECT_EQ(Send(s.host, h, 102, "to b's process"), "1");
   EXPECT_EQ(Await(s[1], 102), "to b's process");
