@@ -110,7 +110,6 @@ bool Begin(int32_t connection, int32_t listener) {
     s.listen_slot = listener;
     s.connection = net::SessionLink(connection, 0);
     s.hosting = listener >= 0;
-    s.running = true;
   }
   if (net::StartSessionThread(s)) return true;
   NetEndSession();
@@ -153,9 +152,14 @@ bool NetJoinSession(const char* host, int32_t port) {
     return false;
   }
   SessionRecord& s = Session();
-  SessionLock lock(s.lock);
-  s.own_id = own;
-  return s.connection.Send(Frame{net::kFrameJoin, 0, own, {}});
+  bool announced = false;
+  {
+    SessionLock lock(s.lock);
+    s.own_id = own;
+    announced = s.connection.Send(Frame{net::kFrameJoin, 0, own, {}});
+  }
+  if (!announced) NetEndSession();
+  return announced;
 }
 
 void NetEndSession() {
@@ -179,7 +183,6 @@ void NetEndSession() {
     s.answers.clear();
     s.next_id = net::kFirstPlayerId;
     s.own_id = 0;
-    s.running = false;
     s.hosting = false;
     s.allow_join = true;
     release = s.started_network;

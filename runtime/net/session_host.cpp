@@ -14,7 +14,8 @@
 // - Type 102 with a player id is answered with that player's name (empty
 //   for an id not registered); 103 is accepted and needs no answer; 104
 //   puts the joining process's own id, once, on the new-player queue.
-// - Other types are dropped; a frame longer than 1024 bytes ends its link.
+// - Other types are dropped; a frame longer than 1024 bytes ends its link,
+//   and so does a backlog of 4 MB that its peer has not taken.
 #include "net/session_host.h"
 
 #include <algorithm>
@@ -56,7 +57,6 @@ void Register(SessionRecord& s, SessionLink& link, const Frame& frame) {
   p.id = s.next_id++;
   p.link = link.serial();
   p.query = a.query;
-  p.host = a.host;
   p.name = a.name;
   s.hosted.push_back(p);
   SendTo(link, Frame{kFrameAssigned, p.id, static_cast<uint16_t>(a.token), {}});

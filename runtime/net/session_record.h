@@ -44,7 +44,6 @@ struct HostedPlayer {
   uint16_t id = 0;
   uint32_t link = 0;  // serial of the link it was registered on
   bool query = false;
-  bool host = false;
   bool joined = false;  // its join announcement was taken
   std::string name;
 };
@@ -55,7 +54,6 @@ struct SessionRecord {
   uint16_t next_id = kFirstPlayerId;
   uint16_t own_id = 0;
   uint16_t next_token = 0;
-  bool running = false;
   bool stop_requested = false;
   bool thread_finished = true;
   bool hosting = false;
