@@ -55,12 +55,14 @@ bench: build
 	  if [ -n "$$DISPLAY" ]; then $$b; else tests/with-xvfb $$b; fi; done
 
 # Every libFuzzer target (clang, ASan, UBSan) for FUZZ_SECONDS each: the data
-# pack and key files, the picture decoders, then the WAV reader. Programs land in
-# $(FUZZ_BUILD)/bin, corpora in corpus/, logs and failing inputs in logs/.
+# pack and key files, the picture decoders, the WAV reader, then the session
+# frame reader. Programs land in $(FUZZ_BUILD)/bin, corpora in corpus/, logs
+# and failing inputs in logs/.
 fuzz: deps
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/files/fuzz/run-fuzz $(FUZZ_SECONDS)
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/gfx2d/fuzz/run-fuzz $(FUZZ_SECONDS)
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/sound/fuzz/run-fuzz $(FUZZ_SECONDS)
+	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/net/fuzz/run-fuzz $(FUZZ_SECONDS)
 
 # Remakes the editor's pictures from tools/art (the results are committed).
 art: configure-run
