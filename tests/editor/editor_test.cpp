@@ -145,8 +145,13 @@ class Editor {
     Shell("xdotool key --delay 30 " + keys);
     SleepSeconds(0.2);
   }
+  // Types into a prompt and presses Enter. Characters typed before a prompt
+  // opens are dropped on purpose, so the typing waits until the prompt's
+  // black plate shows in the bottom bar (it reaches x 543; the bar is green
+  // there otherwise).
   void Type(const std::string& text) {
-    SleepSeconds(0.3);
+    WaitUntil([&] { return GrabScreen(dir.path()).Pixel(541, 455) == 0; }, 10);
+    SleepSeconds(0.1);
     Shell("xdotool type --delay 40 '" + text + "'");
     Shell("xdotool key Return");
     SleepSeconds(0.3);
