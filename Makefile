@@ -6,10 +6,11 @@ ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 10
 JOBS         ?= 2
+PREFIX       ?= /usr/local
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-run configure configure-run build run test test-asan bench fuzz art clean
+.PHONY: all deps deps-run configure configure-run build run install test test-asan bench fuzz art clean
 
 all: build
 
@@ -38,6 +39,12 @@ build: configure
 run: configure-run
 	cmake --build $(BUILD) --target zandrel -j$(JOBS)
 	@bash scripts/run-editor $(BUILD)/bin/zandrel
+
+# The runtime's headers and libraries, the CMake package and quorbix.pc, the
+# pack tool and the editor, under $(PREFIX) (see README.md, "Your first game").
+install: configure-run
+	cmake --build $(BUILD) -j$(JOBS)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build test-asan
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

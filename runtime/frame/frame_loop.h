@@ -4,9 +4,11 @@
 // program on Escape or Alt+F4.
 #pragma once
 
-#include "gfx2d/renderer.h"
-
 namespace qbx {
+
+// The 2D renderer (gfx2d/renderer.h): only the runtime's own steps below
+// take it, so programs that include this header never see its GL types.
+class OpenGLDizevide;
 
 using MessageCallback = void (*)();
 

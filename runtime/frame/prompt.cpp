@@ -8,7 +8,6 @@
 #include "gfx2d/font.h"
 #include "gfx2d/screen_grab.h"
 #include "input/input.h"
-#include "input/input_state.h"
 
 namespace qbx {
 namespace {
@@ -31,9 +30,10 @@ bool RunPrompt(StrValue& text, double x, double y, int32_t proportional, bool ca
       ReleaseBackground(kPromptImage);
       return false;
     }
-    // Read again, not refreshed: a quit key pressed since the frame began
-    // must still be down when ShowScreen looks.
-    if (InputState* input = Input()) input->ReadAgain();
+    // Typed characters arrive with ShowScreen's message pump, and its input
+    // update sees the quit keys. Taking the key presses here as well would
+    // hand them to this frame, which that update then forgets, so a short
+    // Escape would never end the program.
     std::string typed = InKey();
     const unsigned char c = typed.empty() ? 0 : static_cast<unsigned char>(typed[0]);
     if (c == 0) {

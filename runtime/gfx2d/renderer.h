@@ -7,6 +7,7 @@
 
 #include "gfx2d/background.h"
 #include "gfx2d/framebuffer.h"
+#include "gfx2d/screen.h"
 #include "gfx2d/sprite_slots.h"
 #include "gfx2d/state_cache.h"
 
@@ -81,9 +82,6 @@ class OpenGLDizevide {
 OpenGLDizevide* Renderer();
 void SetRenderer(OpenGLDizevide* renderer);
 
-// Public drawing commands on the current renderer.
-void ClearScreen(int colour);
-void SetViewport(int x, int y, int w, int h);
-void Reset2DState();
+// The program's commands on the current renderer are in screen.h.
 
 }  // namespace qbx

@@ -2,7 +2,6 @@
 // Xvfb, driven with xdotool as a person would, checked through the files it
 // saves, its window title and screenshots of the display.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <sys/stat.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "png_pixels.h"
 #include "screenshot.h"
 #include "small_disk.h"
 
@@ -42,20 +42,6 @@ std::string LevelText(int width, const std::vector<std::string>& rows) {
   std::string text = "h1\r\nh2\r\nh3\r\n" + std::to_string(width) + "\r\n" + std::to_string(rows.size()) + "\r\n";
   for (const std::string& r : rows) text += r + "\r\n";
   return text + "*\r\n0\r\n";
-}
-
-// A picture decoded with libpng itself, as RGBA rows.
-std::vector<uint8_t> ReadPng(const std::string& path, int* w, int* h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<uint8_t> pixels;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
-  image.format = PNG_FORMAT_RGBA;
-  pixels.resize(PNG_IMAGE_SIZE(image));
-  png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-  *w = static_cast<int>(image.width);
-  *h = static_cast<int>(image.height);
-  return pixels;
 }
 
 // Bright (text) pixels in a part of the window.

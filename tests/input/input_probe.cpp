@@ -28,6 +28,7 @@
 #include "frame/settings.h"
 #include "frame/startup.h"
 #include "gfx2d/orientation.h"
+#include "gfx2d/screen.h"
 #include "input/input.h"
 
 namespace {

@@ -1,0 +1,252 @@
+// The example games end to end: each one runs under Xvfb from a folder of
+// its own, is played with real X input, is checked through screenshots
+// (and its caption, or what it plays), and ends on a short Escape with exit
+// code 0.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "png_pixels.h"
+#include "running_game.h"
+#include "wave_capture.h"
+
+namespace qbx::test {
+namespace {
+
+// An example copied into a temporary folder, as a player would have it.
+struct Example {
+  TempDir dir;
+  RunningGame game;
+  void Start(const std::string& name, const std::vector<std::string>& env = {}) {
+    std::filesystem::copy_file(std::string(QBX_BIN_DIR) + "/" + name, dir.File(name));
+    game.Start(dir.File(name), dir.path(), env);
+  }
+};
+
+// ---- sprite bouncer ----------------------------------------------------------
+
+bool BallPixel(const Screenshot& s, int x, int y) {
+  const int r = s.Channel(x, y, 0), g = s.Channel(x, y, 1), b = s.Channel(x, y, 2);
+  return r > 200 && g >= 90 && g <= 240 && b <= 180;  // the ball's orange shades
+}
+
+TEST(Examples, BouncerFillsTheScreenWithMovingSpritesAndShowsTheFrameRate) {
+  Example ex;
+  ASSERT_NO_FATAL_FAILURE(ex.Start("bouncer"));
+  // Once a second the caption gets the count and the frame rate.
+  const std::regex caption(R"(^Sprite bouncer: (\d+) sprites, (\d+) fps$)");
+  std::smatch m;
+  std::string title;
+  ASSERT_TRUE(WaitUntil([&] { return std::regex_match(title = ex.game.Title(), m, caption); }, 10)) << title;
+  EXPECT_EQ(m[1].str(), "200");
+  const int fps = std::stoi(m[2].str());
+  EXPECT_GE(fps, 5);
+  EXPECT_LE(fps, 62);  // held to 60
+
+  const Screenshot a = ex.game.Shot();
+  ASSERT_GT(a.w, 0);
+  // Balls everywhere: in every part of a 4 x 3 grid below the text bar.
+  int balls = 0, parts = 0;
+  for (int py = 0; py < 3; ++py)
+    for (int px = 0; px < 4; ++px) {
+      int here = 0;
+      for (int y = 14 + py * 155; y < 14 + (py + 1) * 155; ++y)
+        for (int x = px * 160; x < (px + 1) * 160; ++x) here += BallPixel(a, x, y);
+      balls += here;
+      parts += here > 0;
+    }
+  EXPECT_EQ(parts, 12);
+  EXPECT_GT(balls, 25000);
+  // The frame rate line on its black bar.
+  EXPECT_GT(TextPixels(a, 4, 2, 100, 12), 40);
+
+  SleepSeconds(0.3);
+  const Screenshot b = ex.game.Shot();
+  int moved = 0;
+  for (int y = 14; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) moved += BallPixel(a, x, y) != BallPixel(b, x, y);
+  EXPECT_GT(moved, 2000);
+
+  ex.game.Do("key Up");
+  EXPECT_TRUE(WaitUntil([&] { return ex.game.Title().find(": 250 sprites") != std::string::npos; }, 5))
+      << ex.game.Title();
+  EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+}
+
+// ---- guess the number ----------------------------------------------------------
+
+constexpr unsigned kGuessBackground = 0x301c10, kTooHigh = 0x2020d0, kTooLow = 0xd06020, kRight = 0x20b020,
+                   kNotANumber = 0x808080;
+
+// The colour of try i's square, once it is there.
+unsigned TrySquare(Example& ex, int i) {
+  const int x = 40 + (i % 16) * 36 + 2, y = 80 + (i / 16) * 32 + 2;
+  return ex.game.ShotUntil([&](const Screenshot& s) { return s.Pixel(x, y) != kGuessBackground; }, 5).Pixel(x, y);
+}
+
+void Answer(Example& ex, const std::string& text) {
+  ex.game.Do("type --delay 40 " + text);
+  ex.game.Do("key Return");
+}
+
+TEST(Examples, GuessIsPlayedByTypingAndWonByHalving) {
+  Example ex;
+  ASSERT_NO_FATAL_FAILURE(ex.Start("guess"));
+  Answer(ex, "Ada");
+  Answer(ex, "abc");
+  EXPECT_EQ(TrySquare(ex, 0), kNotANumber);
+
+  int low = 1, high = 100, tries = 0;
+  unsigned colour = 0;
+  while (colour != kRight && tries < 8) {
+    const int guess = (low + high) / 2;
+    Answer(ex, std::to_string(guess));
+    colour = TrySquare(ex, ++tries);
+    if (colour == kTooHigh) {
+      high = guess - 1;
+    } else if (colour == kTooLow) {
+      low = guess + 1;
+    } else {
+      ASSERT_EQ(colour, kRight) << "try " << tries;
+    }
+  }
+  EXPECT_EQ(colour, kRight);
+  EXPECT_LE(tries, 7);
+
+  // Enter starts a new round: the squares are gone, and that Enter is not
+  // taken as an answer to its first prompt.
+  ex.game.Do("key Return");
+  const Screenshot fresh = ex.game.ShotUntil([](const Screenshot& s) { return s.Pixel(42, 82) == kGuessBackground; }, 5);
+  EXPECT_EQ(fresh.Pixel(42, 82), kGuessBackground);
+  SleepSeconds(0.5);
+  EXPECT_EQ(ex.game.Shot().Pixel(42, 82), kGuessBackground);
+  // Escape ends the program in the middle of a prompt too.
+  EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+}
+
+TEST(Examples, GuessEndsOnAShortEscapeInItsFirstPrompt) {
+  Example ex;
+  ASSERT_NO_FATAL_FAILURE(ex.Start("guess"));
+  SleepSeconds(0.5);
+  EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+}
+
+// ---- platformer ---------------------------------------------------------------
+
+constexpr unsigned kPlayerOutline = 0xffff00;  // the player's exact cyan outline
+
+// A level 20 tiles wide, small enough that the screen shows it whole from
+// its top-left corner: a floor of stone plates on row 8, a wall at column
+// 15 on rows 5 to 7, the start on column 3, row 2.
+std::string TestLevel() {
+  std::string rows;
+  for (int r = 0; r < 12; ++r) {
+    std::string row(20, 'e');
+    if (r == 8) row.assign(20, '2');
+    if (r >= 5 && r <= 7) row[15] = '1';
+    rows += row + "\r\n";
+  }
+  return "test\r\nlevel\r\n\r\n20\r\n12\r\n" + rows + "*\r\n1\r\n13\r\n12\r\nstart\r\n0\r\n*\r\n";
+}
+
+TEST(Examples, PlatformerPlayerLandsOnTheTileRowAndStopsAtTheWall) {
+  Example ex;
+  // A level beside the program takes precedence over the packed one.
+  WriteFile(ex.dir.File("level.mil"), TestLevel());
+  ASSERT_NO_FATAL_FAILURE(ex.Start("platformer"));
+
+  // It starts centred on column 3 (x 78) and falls onto row 8, whose top
+  // edge is y 200.
+  const Box landed{78, 176, 95, 199};
+  Screenshot shot = ex.game.ShotUntil([&](const Screenshot& s) { return ColourBox(s, kPlayerOutline) == landed; }, 5);
+  EXPECT_EQ(ColourBox(shot, kPlayerOutline), landed);
+  // Standing on the editor's own picture of a stone plate.
+  int w = 0, h = 0;
+  const std::vector<uint8_t> plate = ReadPng(std::string(QBX_SOURCE_DIR) + "/app/data/images/stoneplate.png", &w, &h);
+  ASSERT_EQ(w, 25);
+  int differ = 0, opaque = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &plate[(y * w + x) * 4];
+      if (p[3] != 255) continue;
+      ++opaque;
+      for (int c = 0; c < 3; ++c) differ += std::abs(shot.Channel(75 + x, 200 + y, c) - p[c]) > 3;
+    }
+  EXPECT_GT(opaque, 300);
+  EXPECT_EQ(differ, 0);
+
+  // Running right, it stops with its right edge on the wall's left edge
+  // (column 15: x 375) and stays there while the key is held.
+  const Box at_wall{357, 176, 374, 199};
+  ex.game.Do("keydown Right");
+  shot = ex.game.ShotUntil([&](const Screenshot& s) { return ColourBox(s, kPlayerOutline) == at_wall; }, 10);
+  SleepSeconds(0.5);
+  const Screenshot later = ex.game.Shot();
+  ex.game.Do("keyup Right");
+  EXPECT_EQ(ColourBox(shot, kPlayerOutline), at_wall);
+  EXPECT_EQ(ColourBox(later, kPlayerOutline), at_wall);
+  EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+}
+
+TEST(Examples, PlatformerSaysWhyABrokenLevelCannotBePlayed) {
+  Example ex;
+  WriteFile(ex.dir.File("level.mil"), "a\r\nb\r\nc\r\nwide\r\n3\r\n");
+  ASSERT_NO_FATAL_FAILURE(ex.Start("platformer"));
+  const Screenshot shot = ex.game.ShotUntil([](const Screenshot& s) { return TextPixels(s, 20, 36, 620, 44) > 100; }, 5);
+  EXPECT_GT(TextPixels(shot, 20, 20, 300, 28), 100);  // "The level cannot be played:"
+  EXPECT_GT(TextPixels(shot, 20, 36, 620, 44), 100);  // the reason
+  EXPECT_TRUE(ColourBox(shot, kPlayerOutline).empty());
+  EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+}
+
+// ---- sound board ----------------------------------------------------------------
+
+constexpr unsigned kSoundOn = 0x20a020, kSilent = 0x2020c0, kPadFrame = 0xffffff;
+// A point on the frame around pad i (four columns, two rows).
+int FrameX(int i) { return 40 + (i % 4) * 145 - 3; }
+int FrameY(int i) { return 120 + (i / 4) * 130 - 3; }
+
+TEST(Examples, SoundBoardPlaysNotesPannedByTheirColumn) {
+  Example ex;
+  WriteFile(ex.dir.File("alsoft.conf"), WaveOutputConfig(ex.dir.File("mix.wav")));
+  ASSERT_NO_FATAL_FAILURE(ex.Start("soundboard", {"ALSOFT_CONF=" + ex.dir.File("alsoft.conf")}));
+  ex.game.Do("key 1");
+  SleepSeconds(0.8);
+  ex.game.Do("key 4");
+  const Screenshot shot =
+      ex.game.ShotUntil([](const Screenshot& s) { return s.Pixel(FrameX(3), FrameY(3)) == kPadFrame; }, 5);
+  EXPECT_EQ(shot.Pixel(44, 34), kSoundOn);
+  EXPECT_EQ(shot.Pixel(FrameX(3), FrameY(3)), kPadFrame);  // the last pad played
+  EXPECT_NE(shot.Pixel(FrameX(0), FrameY(0)), kPadFrame);
+  SleepSeconds(0.6);
+  EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+
+  // What was heard: C on the left, then F on the right.
+  const Capture c = ReadCapture(ex.dir.File("mix.wav"));
+  const std::vector<Burst> bursts = Bursts(c);
+  ASSERT_EQ(bursts.size(), 2u);
+  const Burst first = Middle(bursts[0]), second = Middle(bursts[1]);
+  EXPECT_NEAR(CrossingsPerSecond(c, c.left, first), 2 * 261.63, 2 * 261.63 * 0.08);
+  EXPECT_NEAR(CrossingsPerSecond(c, c.right, second), 2 * 349.23, 2 * 349.23 * 0.08);
+  EXPECT_GT(LevelDb(c.left, first.begin, first.end), LevelDb(c.right, first.begin, first.end) + 20);
+  EXPECT_GT(LevelDb(c.right, second.begin, second.end), LevelDb(c.left, second.begin, second.end) + 20);
+}
+
+TEST(Examples, SoundBoardWorksSilentWithoutASoundDevice) {
+  Example ex;
+  ASSERT_NO_FATAL_FAILURE(ex.Start("soundboard", {"ALSOFT_DRIVERS=no-such-output", "ALSOFT_CONF=/dev/null"}));
+  ex.game.Do("key 2");
+  const Screenshot shot =
+      ex.game.ShotUntil([](const Screenshot& s) { return s.Pixel(FrameX(1), FrameY(1)) == kPadFrame; }, 5);
+  EXPECT_EQ(shot.Pixel(44, 34), kSilent);
+  EXPECT_EQ(shot.Pixel(FrameX(1), FrameY(1)), kPadFrame);
+  EXPECT_GT(TextPixels(shot, 64, 34, 500, 42), 100);  // why it is silent
+  EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+  EXPECT_NE(ReadFile(ex.dir.File("ErrorLog.txt")).find("no sound: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qbx::test
