@@ -149,6 +149,9 @@ TEST_F(Programs, AHiddenProgramHasNoStreamsOfOursAndNoProgramGetsOurFiles) {
                                         "1 " + ours,
                                         "2 " + std::filesystem::read_symlink("/proc/self/fd/2", error).string()}
              : std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"};
+    // The program's loader opens and closes its libraries for a moment
+    // after it starts; what stays open once it settles is what counts.
+    WaitUntil([&] { return Descriptors(child) == expected; }, 5);
     EXPECT_EQ(Descriptors(child), expected) << "show " << show;
     kill(child, SIGKILL);
     EXPECT_TRUE(WaitUntil([&] { return OnlyChild() < 0; }, 10));
