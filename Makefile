@@ -5,12 +5,14 @@ BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 10
+FUZZ_CORPUS  ?= $(HOME)/.cache/quorbix-fuzz
+MINUTES      ?= 5
 JOBS         ?= 2
 PREFIX       ?= /usr/local
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-run configure configure-run build run install test test-asan bench fuzz art clean
+.PHONY: all deps deps-run configure configure-run build run install test test-asan bench fuzz fuzz-campaign art clean
 
 all: build
 
@@ -70,6 +72,20 @@ fuzz: deps
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/gfx2d/fuzz/run-fuzz $(FUZZ_SECONDS)
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/sound/fuzz/run-fuzz $(FUZZ_SECONDS)
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/net/fuzz/run-fuzz $(FUZZ_SECONDS)
+
+# A fuzzing campaign: every target above for MINUTES minutes (default 5), on
+# corpora kept outside the tree in FUZZ_CORPUS, so that each campaign goes on
+# where the last one stopped. A failure does not end it: the input is kept in
+# $(FUZZ_BUILD)/logs and the target goes on. Ends with a line per target:
+# executions, coverage, corpus size and findings.
+fuzz-campaign: deps
+	@mkdir -p $(FUZZ_BUILD)/logs && rm -f $(FUZZ_BUILD)/logs/campaign.txt
+	@for area in files gfx2d sound net; do \
+	  FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) FUZZ_CORPUS=$(FUZZ_CORPUS) FUZZ_CAMPAIGN=1 \
+	    bash tests/$$area/fuzz/run-fuzz $$(($(MINUTES) * 60)) || exit 1; \
+	done
+	@echo "== fuzz campaign, $(MINUTES) minutes per target, corpus in $(FUZZ_CORPUS)"
+	@cat $(FUZZ_BUILD)/logs/campaign.txt
 
 # Remakes the editor's pictures from tools/art (the results are committed).
 art: configure-run

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ void BM_Access_ValueArray(benchmark::State& state) {
 }
 BENCHMARK(BM_Access_ValueArray);
 
+// Here the compiler sees the vector's size: it proves every at() in range,
+// drops the check and may vectorise the loop, so this sets a checked access
+// against an unchecked one. The UnseenSize pairs below hide the size, as in a
+// program that sizes its arrays from data: checked against checked.
 void BM_Access_VectorAt(benchmark::State& state) {
   std::vector<double> v(kElements);
   for (int32_t i = 0; i < kElements; ++i) v.at(static_cast<size_t>(i)) = i;
@@ -38,6 +43,20 @@ void BM_Access_VectorAt(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_Access_VectorAt);
+
+[[gnu::noinline]] double SumAt(const std::vector<double>& v) {
+  double sum = 0;
+  for (int32_t i = 0; i < kElements; ++i) sum += v.at(static_cast<size_t>(i));
+  return sum;
+}
+
+void BM_Access_VectorAtUnseenSize(benchmark::State& state) {
+  std::vector<double> v(kElements);
+  std::iota(v.begin(), v.end(), 0.0);
+  for (auto _ : state) benchmark::DoNotOptimize(SumAt(v));
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_Access_VectorAtUnseenSize);
 
 // Writing every element: the check without a floating-point chain around it.
 void BM_Write_ValueArray(benchmark::State& state) {
@@ -63,27 +82,51 @@ void BM_Write_VectorAt(benchmark::State& state) {
 }
 BENCHMARK(BM_Write_VectorAt);
 
+[[gnu::noinline]] void WriteAt(std::vector<int32_t>& v) {
+  for (int32_t i = 0; i < kElements; ++i) v.at(static_cast<size_t>(i)) = i * 3;
+}
+
+void BM_Write_VectorAtUnseenSize(benchmark::State& state) {
+  std::vector<int32_t> v(kElements);
+  for (auto _ : state) {
+    WriteAt(v);
+    benchmark::DoNotOptimize(v.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_Write_VectorAtUnseenSize);
+
 constexpr int kPushes = 1000000;
 
-void BM_DimPush_Texts(benchmark::State& state) {
-  const qbx::StrValue text("a pushed text");
+// Pushing a million copies of one text. A StrValue always has a buffer of
+// its own, while std::string keeps up to 15 bytes inside itself: with the
+// short text only our side allocates, with the long one both do, which
+// leaves the arrays' own work to compare.
+constexpr const char* kShortText = "a pushed text";
+constexpr const char* kLongText = "a pushed text of some thirty bytes";
+
+void BM_DimPush_Texts(benchmark::State& state, const char* content) {
+  const qbx::StrValue text(content);
   for (auto _ : state) {
     qbx::ValueArray<qbx::StrValue> a;
     for (int i = 0; i < kPushes; ++i) qbx::DimPush(a, text);
     benchmark::DoNotOptimize(a.Elements());
   }
 }
-BENCHMARK(BM_DimPush_Texts)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DimPush_Texts, short, kShortText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DimPush_Texts, long, kLongText)->Unit(benchmark::kMillisecond);
 
-void BM_PushBack_StdStrings(benchmark::State& state) {
-  const std::string text("a pushed text");
+void BM_PushBack_StdStrings(benchmark::State& state, const char* content) {
+  const std::string text(content);
   for (auto _ : state) {
     std::vector<std::string> v;
     for (int i = 0; i < kPushes; ++i) v.push_back(text);
     benchmark::DoNotOptimize(v.data());
   }
 }
-BENCHMARK(BM_PushBack_StdStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PushBack_StdStrings, short, kShortText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PushBack_StdStrings, long, kLongText)->Unit(benchmark::kMillisecond);
 
 constexpr int kSorted = 100000;
 

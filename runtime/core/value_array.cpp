@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "core/debug_out.h"
-#include "core/number_text.h"
 #include "core/status.h"
 
 namespace qbx {
@@ -90,19 +89,40 @@ bool IsLinear(const int32_t (&sizes)[4]) { return sizes[1] <= 1 && sizes[2] <= 1
 
 namespace detail {
 
-void ReportOutOfBounds(const int32_t (&sizes)[4], const int32_t* indices, int32_t given) {
-  StrValue bounds("bounds: ");
-  for (int32_t size : sizes) {
-    if (size != 0) bounds += Concat("[", FormatNumber(4, 0, size)) + "]";
+namespace {
+
+// "bounds: " or "access: " and one bracketed number per value, right-aligned
+// in four characters as FormatNumber(4, 0, n) writes whole numbers, then a
+// line feed. Room for four of the widest numbers is always there.
+void ReportLine(char (&line)[64], const char* label, const int32_t* values, int32_t count) {
+  int written = std::snprintf(line, sizeof line, "%s", label);
+  for (int32_t d = 0; d < count; ++d) {
+    written += std::snprintf(line + written, sizeof line - static_cast<size_t>(written), "[%4d]", values[d]);
   }
-  bounds.AppendChar('\n');
-  StrValue access("access: ");
-  for (int32_t d = 0; d < given; ++d) access += Concat("[", FormatNumber(4, 0, indices[d])) + "]";
-  access.AppendChar('\n');
-  DebugOut(bounds.Text());
-  DebugOut(access.Text());
-  std::fprintf(stderr, "%s", bounds.Text());
-  std::fprintf(stderr, "%s", access.Text());
+  std::snprintf(line + written, sizeof line - static_cast<size_t>(written), "\n");
+}
+
+}  // namespace
+
+void ReportOutOfBounds(const int32_t (&sizes)[4], const int32_t* indices, int32_t given) noexcept {
+  int32_t used[4];
+  int32_t count = 0;
+  for (int32_t size : sizes) {
+    if (size != 0) used[count++] = size;
+  }
+  char bounds[64];
+  char access[64];
+  ReportLine(bounds, "bounds: ", used, count);
+  ReportLine(access, "access: ", indices, given);
+  // The debugger's copy is a courtesy; whatever befalls it, the report
+  // still reaches stderr and the program still ends.
+  try {
+    DebugOut(bounds);
+    DebugOut(access);
+  } catch (...) {
+  }
+  std::fprintf(stderr, "%s", bounds);
+  std::fprintf(stderr, "%s", access);
   FatalEnd(kStatusOutOfBounds);
 }
 
@@ -125,7 +145,7 @@ bool ArrayStore<T>::Dim(ValueArray<T>& array, int32_t s1, int32_t s2, int32_t s3
     }
     Free(array);
     array.elements_ = elements;
-    array.capacity_ = static_cast<int32_t>(capacity);
+    array.capacity_ = array.reserved_ = static_cast<int32_t>(capacity);
   } else {
     Clear(array.elements_, 0, count, true);
   }
@@ -194,23 +214,30 @@ bool ArrayStore<T>::RedimLinear(ValueArray<T>& array, const int32_t (&sizes)[4])
   }
   const int64_t old_capacity = array.elements_ ? array.capacity_ : 0;
   const int64_t keep = std::min(array.sizes_[0], sizes[0]);
-  const size_t bytes = static_cast<size_t>(capacity) * sizeof(T);
   if (capacity > old_capacity) {
-    // Texts hold no pointers into themselves, so their records move as bytes.
-    void* grown = std::realloc(static_cast<void*>(array.elements_), bytes);
-    if (!grown) {
-      FatalEnd(kStatusOutOfMemory);
-      return false;
+    const int64_t room = array.elements_ ? array.reserved_ : 0;
+    if (capacity > room) {
+      const int64_t reserve = std::min(std::max(capacity, room + room / 2), kMaxElements);
+      // Texts hold no pointers into themselves, so their records move as bytes.
+      void* grown = std::realloc(static_cast<void*>(array.elements_), static_cast<size_t>(reserve) * sizeof(T));
+      if (!grown) {
+        FatalEnd(kStatusOutOfMemory);
+        return false;
+      }
+      array.elements_ = static_cast<T*>(grown);
+      array.reserved_ = static_cast<int32_t>(reserve);
     }
-    array.elements_ = static_cast<T*>(grown);
     ConstructCleared(array.elements_, old_capacity, capacity);
     Clear(array.elements_, keep, old_capacity, false);
   } else {
     Clear(array.elements_, keep, old_capacity, false);
-    // Shrinking in place cannot fail for want of memory; if the heap still
-    // hands back nothing, the larger block simply stays.
-    if (void* shrunk = std::realloc(static_cast<void*>(array.elements_), bytes)) {
-      array.elements_ = static_cast<T*>(shrunk);
+    if (capacity < old_capacity) {
+      // Shrinking in place cannot fail for want of memory; if the heap still
+      // hands back nothing, the larger block simply stays.
+      if (void* shrunk = std::realloc(static_cast<void*>(array.elements_), static_cast<size_t>(capacity) * sizeof(T))) {
+        array.elements_ = static_cast<T*>(shrunk);
+        array.reserved_ = static_cast<int32_t>(capacity);
+      }
     }
   }
   array.capacity_ = static_cast<int32_t>(capacity);
@@ -260,6 +287,7 @@ void ArrayStore<T>::Swap(ValueArray<T>& a, ValueArray<T>& b) noexcept {
   std::swap(a.sizes_, b.sizes_);
   std::swap(a.dimensions_, b.dimensions_);
   std::swap(a.capacity_, b.capacity_);
+  std::swap(a.reserved_, b.reserved_);
 }
 
 template <ArrayElement T>
@@ -270,7 +298,7 @@ void ArrayStore<T>::Free(ValueArray<T>& array) noexcept {
   }
   std::free(static_cast<void*>(array.elements_));
   array.elements_ = nullptr;
-  array.capacity_ = 0;
+  array.capacity_ = array.reserved_ = 0;
 }
 
 template struct ArrayStore<double>;
@@ -280,12 +308,12 @@ template struct ArrayStore<StrValue>;
 }  // namespace detail
 
 template <ArrayElement T>
-T& ValueArray<T>::OutOfBounds(int32_t given, int32_t i, int32_t j, int32_t k, int32_t l) {
+T* ValueArray<T>::OutOfBounds(int32_t given, int32_t i, int32_t j, int32_t k, int32_t l) const noexcept {
   const int32_t indices[4] = {i, j, k, l};
   detail::ReportOutOfBounds(sizes_, indices, given);
   static T spare;
-  spare = T();
-  return spare;
+  spare = T();  // emptying a text keeps its buffer: nothing to allocate
+  return &spare;
 }
 
 template class ValueArray<double>;

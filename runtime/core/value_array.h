@@ -6,7 +6,13 @@
 // debug output and stderr and ends the program through the fatal hand-over
 // (status 9). Storage grows in chunks (8 elements for numbers, 64 for texts)
 // so that re-sizing and pushing stay cheap.
-// Depends on str_value, number_text, status and debug_out.
+//
+// The failure path is a cold, out-of-line call that throws nothing, so the
+// hot path is a compare and a load. That it cannot throw matters: around a
+// call that may, the compiler placed a loop's running sum of doubles in an
+// integer register and moved it across on every pass, which made a summing
+// loop three times slower than the same loop over std::vector::at.
+// Depends on str_value, status and debug_out.
 #pragma once
 
 #include <concepts>
@@ -30,6 +36,10 @@ template <ArrayElement T>
 struct ArrayStore {
   static bool Dim(ValueArray<T>& array, int32_t s1, int32_t s2, int32_t s3, int32_t s4);
   static bool Redim(ValueArray<T>& array, int32_t s1, int32_t s2, int32_t s3, int32_t s4);
+  // DimPush's common case, inline: one more element within the storage.
+  // False, with nothing changed, when the storage must grow first or the
+  // array has more than one dimension.
+  static bool PushInPlace(ValueArray<T>& array, const T& value);
   static void Push(ValueArray<T>& array, const T& value);
   static void Copy(ValueArray<T>& target, const ValueArray<T>& source);
   static void Free(ValueArray<T>& array) noexcept;
@@ -41,8 +51,9 @@ struct ArrayStore {
 };
 
 // Writes the two-line bounds report ("bounds: [  10]", "access: [  12]") to
-// the debug output and stderr, then the fatal hand-over with status 9.
-void ReportOutOfBounds(const int32_t (&sizes)[4], const int32_t* indices, int32_t given);
+// the debug output and stderr, then the fatal hand-over with status 9. It
+// takes no memory from the heap, so it works when the heap has run out.
+void ReportOutOfBounds(const int32_t (&sizes)[4], const int32_t* indices, int32_t given) noexcept;
 }  // namespace detail
 
 template <ArrayElement T>
@@ -60,7 +71,7 @@ class ValueArray {
     if (static_cast<uint32_t>(i) < static_cast<uint32_t>(sizes_[0])) [[likely]] {
       return elements_[i];
     }
-    return OutOfBounds(1, i, 0, 0, 0);
+    return *OutOfBounds(1, i, 0, 0, 0);
   }
   const T& operator[](int32_t i) const { return const_cast<ValueArray&>(*this)[i]; }
 
@@ -91,13 +102,14 @@ class ValueArray {
         InDimension(l, sizes_[3])) [[likely]] {
       return elements_[i + j * strides_[0] + k * strides_[1] + l * strides_[2]];
     }
-    return OutOfBounds(given, i, j, k, l);
+    return *OutOfBounds(given, i, j, k, l);
   }
 
   // The bounds report and the fatal hand-over. Should the hand-over return
   // (the program is already ending), the access goes on with a spare
   // element that belongs to no array.
-  [[gnu::cold]] T& OutOfBounds(int32_t given, int32_t i, int32_t j, int32_t k, int32_t l);
+  [[gnu::cold, gnu::noinline]] T* OutOfBounds(int32_t given, int32_t i, int32_t j, int32_t k,
+                                              int32_t l) const noexcept;
 
   // A first size above 0 always comes with storage, so the range test of an
   // access also stands for "has storage".
@@ -106,7 +118,25 @@ class ValueArray {
   int32_t sizes_[4] = {};
   int32_t dimensions_ = 0;
   int32_t capacity_ = 0;
+  // Elements the storage block has room for, capacity_ or more: growing a
+  // one-dimensional array reserves half as much again, so that pushing a
+  // million elements moves the block a few dozen times, not once every
+  // chunk. Room beyond capacity_ holds no elements.
+  int32_t reserved_ = 0;
 };
+
+template <ArrayElement T>
+inline bool detail::ArrayStore<T>::PushInPlace(ValueArray<T>& array, const T& value) {
+  // A one-dimensional shape keeps its later sizes and strides at 0, and a
+  // first size is always below the capacity, so n cannot overflow.
+  const int32_t n = array.sizes_[0] + 1;
+  if (array.dimensions_ > 1 || n >= array.capacity_) return false;
+  array.sizes_[0] = n;
+  array.strides_[0] = n;
+  array.dimensions_ = 1;
+  array.elements_[n - 1] = value;
+  return true;
+}
 
 extern template class ValueArray<double>;
 extern template class ValueArray<int32_t>;
@@ -135,7 +165,7 @@ int32_t ArrayBounds(const ValueArray<T>& array, int32_t d) {
 // dimensions it sets status 8 and hands over to the program's end.
 template <ArrayElement T>
 void DimPush(ValueArray<T>& array, const std::type_identity_t<T>& value) {
-  detail::ArrayStore<T>::Push(array, value);
+  if (!detail::ArrayStore<T>::PushInPlace(array, value)) detail::ArrayStore<T>::Push(array, value);
 }
 
 // Sizes a one-dimensional array to n and stores the given values in order;

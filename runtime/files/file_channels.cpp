@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ struct FileChannel {
   int32_t buffered = 0;
   int32_t cursor = 0;
   std::string pending;  // written, not yet handed to the system
+  // Bytes of the read-ahead or of the memory block known to hold no zero
+  // byte, so that lines within them need no search for one. The read-ahead
+  // forgets them whenever it moves.
+  const char* zero_free_from = nullptr;
+  const char* zero_free_to = nullptr;
 
   bool HasFile() const { return handle != platform::kNoFile; }
 };
@@ -94,6 +100,7 @@ int32_t FillReadAhead(FileChannel& c, int32_t want, const char* command, uint32_
   if (available >= want) return available;
   Flush(c, command, channel);
   if (!c.buffer) c.buffer = std::make_unique<char[]>(kReadAhead);
+  c.zero_free_from = c.zero_free_to = nullptr;
   std::memmove(c.buffer.get(), c.buffer.get() + c.cursor, static_cast<size_t>(available));
   c.cursor = 0;
   c.buffered = available;
@@ -189,27 +196,34 @@ void WriteFixed(uint32_t channel, const char* command, uint64_t value, int width
   WriteBytes(channel, command, bytes, static_cast<size_t>(width));
 }
 
-// One line from a file, by the same rule as from memory: the read-ahead
-// holds the next 1024 bytes unless the file ends sooner.
-int32_t ReadFileLine(FileChannel& c, char* line, uint32_t channel) {
-  if (c.position < 0) return -1;
-  const int32_t available = FillReadAhead(c, kLinePieceLength, "ReadLine", channel);
-  if (available == 0) return -1;
-  int32_t consumed = 0;
-  const int32_t length = TakeLine(c.buffer.get() + c.cursor, available, line, &consumed);
-  c.cursor += consumed;
-  c.position = AddWrapping(c.position, consumed);
-  return length;
+// Where the channel's next line starts, with the bytes that follow it there
+// (a whole piece at least, unless the data ends sooner); null when nothing
+// is left to read. A file's line is looked for in the read-ahead, a memory
+// file's in its block, by the same rule.
+const char* NextLineBytes(FileChannel& c, uint32_t channel, int32_t* remaining) {
+  if (c.position < 0) return nullptr;
+  if (c.HasFile()) {
+    // Most lines lie whole in what is already read ahead.
+    *remaining = c.buffered - c.cursor;
+    if (*remaining < kLinePieceLength) *remaining = FillReadAhead(c, kLinePieceLength, "ReadLine", channel);
+    return *remaining > 0 ? c.buffer.get() + c.cursor : nullptr;
+  }
+  if (!c.memory || c.position >= c.size) return nullptr;
+  *remaining = c.size - c.position;
+  return reinterpret_cast<const char*>(c.memory->data()) + c.position;
 }
 
-// The same rules over the bytes of a memory file.
-int32_t ReadMemoryLine(FileChannel& c, char* line) {
-  if (c.position < 0 || c.position >= c.size) return -1;
-  int32_t consumed = 0;
-  const int32_t length = TakeLine(reinterpret_cast<const char*>(c.memory->data()) + c.position,
-                                  c.size - c.position, line, &consumed);
-  c.position += consumed;
-  return length;
+// Whether the length bytes at data, followed by remaining - length more of
+// the same source, hold a zero byte. Searching the rest of the source along
+// with them spares the search for most of the lines that follow.
+bool HasZeroByte(FileChannel& c, const char* data, int32_t length, int32_t remaining) {
+  const std::less_equal<const char*> not_after;
+  if (!not_after(c.zero_free_from, data) || !not_after(data + length, c.zero_free_to)) {
+    const void* zero = std::memchr(data, '\0', static_cast<size_t>(remaining));
+    c.zero_free_from = data;
+    c.zero_free_to = zero ? static_cast<const char*>(zero) : data + remaining;
+  }
+  return !not_after(data + length, c.zero_free_to);
 }
 
 // Integer reads of 1, 2 or 4 bytes, sign-extended when asked.
@@ -367,24 +381,26 @@ void ReadStr(uint32_t channel, StrValue& text, int32_t n) {
 }
 
 void ReadLine(uint32_t channel, StrValue& text) {
-  text = "";
   FileChannel* c = Channel(channel, "ReadLine");
-  if (!c) return;
-  char line[kLinePieceLength + 1];
-  int32_t length = -1;
-  if (c->HasFile()) {
-    length = ReadFileLine(*c, line, channel);
-  } else if (c->memory) {
-    length = ReadMemoryLine(*c, line);
-  }
-  if (length < 0) {
-    Fatal(kStatusNoSuchFile, "ReadLine", channel, "no data");
+  int32_t remaining = 0;
+  const char* data = c ? NextLineBytes(*c, channel, &remaining) : nullptr;
+  if (!data) {
+    if (c) Fatal(kStatusNoSuchFile, "ReadLine", channel, "no data");
+    text = StrValue();
     return;
   }
-  char* buffer = text.WritableBuffer(static_cast<size_t>(length));
-  std::memcpy(buffer, line, static_cast<size_t>(length));
-  buffer[length] = 0;
-  text.SyncLength();
+  int32_t consumed = 0;
+  const int32_t length = FindLine(data, remaining, &consumed);
+  // The text keeps its room for a whole piece from one line to the next.
+  text.TruncateAt(0);
+  text.WritableBuffer(kLinePieceLength);
+  text.AppendBytes(data, static_cast<size_t>(length));
+  // A zero byte ends the text early. It is looked for in the source: the
+  // copy's bytes may still be on their way to memory, and reading them
+  // back at once would wait for them.
+  if (HasZeroByte(*c, data, length, remaining)) text.SyncLength();
+  if (c->HasFile()) c->cursor += consumed;
+  c->position = AddWrapping(c->position, consumed);
 }
 
 void ReadLineNumber(uint32_t channel, double& value) {

@@ -275,6 +275,21 @@ TEST(ValueArray, PushGrowsTextArraysIn64ElementSteps) {
   EXPECT_EQ(self.Capacity(), 128);
   EXPECT_STREQ(self[63].Text(), "copied");
 
+  // A thousand pushes keep the 64-element steps all the way; cut back to a
+  // hundred and pushed again, every text is where it was put.
+  ValueArray<StrValue> many;
+  for (int32_t push = 1; push <= 1000; ++push) {
+    DimPush(many, Concat("text ", push));
+    ASSERT_EQ(many.Capacity(), (push & ~63) + 64) << push;
+  }
+  RedimArray(many, 100);
+  EXPECT_EQ(many.Capacity(), 128);
+  for (int32_t push = 101; push <= 700; ++push) DimPush(many, Concat("again ", push));
+  EXPECT_EQ(many.Capacity(), 704);
+  for (int32_t i = 0; i < 700; ++i) {
+    ASSERT_STREQ(many[i].Text(), Concat(i < 100 ? "text " : "again ", i + 1).Text()) << i;
+  }
+
   ValueArray<double> numbers;
   for (int i = 0; i < 100; ++i) DimPush(numbers, i * 0.5);
   EXPECT_EQ(numbers.Size(0), 100);

@@ -119,6 +119,12 @@ TEST_P(BothSources, ReadsFixedWidthsBack) {
 }
 
 TEST_P(BothSources, LinesEndAtLineFeedsAndTheEnd) {
+  // 20,000 lines "line" (100 KB, past what a file channel reads ahead at
+  // once), then a line with a zero byte.
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "line\n";
+  std::vector<std::string> many_lines(20000, "line");
+  many_lines.insert(many_lines.end(), {"x", "last"});
   const struct {
     const char* what;
     std::string content;
@@ -129,6 +135,8 @@ TEST_P(BothSources, LinesEndAtLineFeedsAndTheEnd) {
       {"lone carriage returns stay", "a\rb\n\r\r\n", {"a\rb", "\r"}},
       {"carriage return at the end", "end\r", {"end"}},
       {"zero byte cuts the text", std::string("ab\0cd\nef", 8), {"ab", "ef"}},
+      {"zero byte in a later line", std::string("ab\ncd\0e\nf", 10), {"ab", "cd", "f"}},
+      {"zero byte far into the file", many + std::string("x\0y\nlast", 9), many_lines},
       {"long line in 1024-byte pieces", std::string(2500, 'x') + "\nz",
        {std::string(1024, 'x'), std::string(1024, 'x'), std::string(452, 'x'), "z"}},
       {"1024 bytes then the feed", std::string(1023, 'y') + "\r\n", {std::string(1023, 'y') + "\r", ""}},
