@@ -81,6 +81,9 @@ class RealFrameSlot : public FrameSlotHooks {
   bool Pump() override { return PumpMessages(r_, cb_) != 0; }
   double Now() override { return TimerMs(); }
   void Sleep(int ms) override { platform::SleepMs(ms); }
+  void WaitForMessages(double ms) override {
+    platform::WaitForEvent(ms < 1 ? 1 : static_cast<int>(ms));
+  }
 
  private:
   OpenGLDizevide* r_;

@@ -318,6 +318,8 @@ bool PeekEvent(Event* event) {
   return false;
 }
 
+bool WaitForEvent(int timeout_ms) { return SDL_WaitEventTimeout(nullptr, timeout_ms) == 1; }
+
 void PumpInput() { SDL_PumpEvents(); }
 
 void ReadKeyboard(uint8_t state[256]) {
