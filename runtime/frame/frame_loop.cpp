@@ -110,8 +110,14 @@ int PumpMessages(OpenGLDizevide*, MessageCallback callback) {
 
 int PresentFrame(OpenGLDizevide* r, MessageCallback callback) {
   EndOpenScreen();
-  platform::SwapBuffers();
-  r->PrepareNextFrame();
+  // A frame drawn exactly as the one on the window is not drawn again: the
+  // window already shows it, and the back buffer still holds the cleared
+  // start of a frame.
+  if (!r->draws.FinishFrame(*r)) {
+    platform::SwapBuffers();
+    r->PrepareNextFrame();
+  }
+  r->draws.BeginFrame();
   RealFrameSlot hooks(r, callback);
   return FrameSlotWait(r->frame_period, &r->next_frame_time, hooks);
 }

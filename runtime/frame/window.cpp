@@ -14,6 +14,7 @@
 #include "frame/frame_loop.h"
 #include "frame/frame_slot.h"
 #include "frame/settings.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/gl_extensions.h"
 #include "input/input_state.h"
 
@@ -178,6 +179,7 @@ int FullScreenMode(OpenGLDizevide* r) {
 }
 
 int SetScreenMode(OpenGLDizevide* r, int width, int height, int colour_depth, int full_screen) {
+  NotePictureChange();
   if (width) r->width = width;
   if (height) r->height = height;
   if (colour_depth) r->colour_depth = colour_depth;
@@ -237,10 +239,15 @@ void HandleWindowEvent(const platform::Event& event) {
       break;
     case platform::EventType::kResized:
       if (OpenGLDizevide* r = Renderer()) {
+        NotePictureChange();
         r->width = event.x;
         r->height = event.y;
         r->SetViewport(0, 0, 0, 0);
       }
+      break;
+    case platform::EventType::kExposed:
+      // What the window showed is gone: the next frame is drawn in full.
+      NotePictureChange();
       break;
     default:
       break;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/image/image_decode.h"
 #include "gfx2d/renderer.h"
 #include "gfx2d/sprite_draw.h"
@@ -186,7 +187,6 @@ void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t pro
   if (!r || n == 0) return;
   Reserve(static_cast<int32_t>(4 * n));
   const int32_t slot = FontSlot(g_current_font);
-  BindSpriteSlot(slot);
   const SpriteSlot& s = r->sprites[slot];
   const bool tall = s.width < s.height;
   const int count = tall ? 256 : 128;
@@ -223,6 +223,23 @@ void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t pro
     px += advance;
   }
   if (emitted == 0) return;
+  if (zf == 0) {
+    // Flat text joins the sprite queue: each glyph is one stretch of the
+    // strip (the joins between glyphs have no area).
+    const QuadState state = r->QuadStateFor(s.texture, GL_REPEAT, kFilterAsIs);
+    for (int32_t g = 0; g < emitted; g += 4) {
+      const float* q = v + g * 5;
+      const QuadCorner c[4] = {{q[0], q[1], q[3], q[4]},
+                               {q[5], q[6], q[8], q[9]},
+                               {q[10], q[11], q[13], q[14]},
+                               {q[15], q[16], q[18], q[19]}};
+      QueueQuad(state, c, QuadSplit::kStrip);
+    }
+    r->current_texture_slot = slot;
+    return;
+  }
+  BeginDirectDraw();
+  BindSpriteSlot(slot);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glVertexPointer(3, GL_FLOAT, 20, v);

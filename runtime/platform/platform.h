@@ -73,6 +73,7 @@ enum class EventType {
   kMouseButton,
   kMouseWheel,
   kResized,
+  kExposed,       // the window's content was lost or shown again
 };
 
 struct Event {

@@ -84,6 +84,11 @@ bool Translate(const SDL_Event& e, Event* out) {
           out->x = e.window.data1;
           out->y = e.window.data2;
           return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          out->type = EventType::kExposed;
+          return true;
         default:
           return false;
       }
