@@ -30,16 +30,22 @@ bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
 DrawQueue::DrawQueue()
     : batching_(!SwitchedOff("QBX_NO_BATCHING")), skipping_(!SwitchedOff("QBX_NO_FRAME_SKIP")) {}
 
-void DrawQueue::Add(OpenGLDizevide& r, const QuadState& state, const QuadCorner corners[4],
-                    QuadSplit split) {
+void DrawQueue::Add(OpenGLDizevide& r, const QuadState& state, const QuadCorner* corners,
+                    int count, QuadSplit split) {
+  if (count <= 0) return;
   if (runs_.empty() || std::memcmp(&runs_.back().state, &state, sizeof state) != 0) {
-    runs_.push_back(Run{state, static_cast<uint32_t>(vertices_.size()), 0});
+    runs_.push_back(Run{state, static_cast<uint32_t>(indices_.size()), 0});
   }
   const uint8_t* order = kTriangles[static_cast<int>(split)];
-  const size_t at = vertices_.size();
-  vertices_.resize(at + 6);
-  for (int k = 0; k < 6; ++k) vertices_[at + k] = corners[order[k]];
-  runs_.back().count += 6;
+  uint32_t base = static_cast<uint32_t>(vertices_.size());
+  vertices_.insert(vertices_.end(), corners, corners + 4 * count);
+  const size_t at = indices_.size();
+  indices_.resize(at + 6 * static_cast<size_t>(count));
+  uint32_t* out = indices_.data() + at;
+  for (int q = 0; q < count; ++q, base += 4) {
+    for (int k = 0; k < 6; ++k) *out++ = base + order[k];
+  }
+  runs_.back().count += 6 * static_cast<uint32_t>(count);
   if (!batching_) Send(r);
 }
 
@@ -70,7 +76,8 @@ void DrawQueue::Draw(OpenGLDizevide& r) const {
     gl.Blend(static_cast<BlendMode>(s.blend));
     gl.AlphaTest(s.alpha_ref);
     gl.Colour(s.colour[0], s.colour[1], s.colour[2], s.colour[3]);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
+                   indices_.data() + run.first);
   }
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
@@ -79,6 +86,7 @@ void DrawQueue::Draw(OpenGLDizevide& r) const {
 
 void DrawQueue::Clear() {
   vertices_.clear();
+  indices_.clear();
   runs_.clear();
 }
 
@@ -109,7 +117,8 @@ bool DrawQueue::FinishFrame(OpenGLDizevide& r) {
   const bool recorded = batching_ && whole_ && start_covers_ && r.render_target == -1;
   if (skipping_ && recorded && !stale_ && shown_valid_ &&
       std::memcmp(&header, &shown_header_, sizeof header) == 0 &&
-      SameBytes(runs_, shown_runs_) && SameBytes(vertices_, shown_vertices_)) {
+      SameBytes(runs_, shown_runs_) && SameBytes(indices_, shown_indices_) &&
+      SameBytes(vertices_, shown_vertices_)) {
     Clear();
     ++skipped_;
     return true;
@@ -119,6 +128,7 @@ bool DrawQueue::FinishFrame(OpenGLDizevide& r) {
   if (recorded) {
     shown_header_ = header;
     vertices_.swap(shown_vertices_);
+    indices_.swap(shown_indices_);
     runs_.swap(shown_runs_);
   }
   Clear();
@@ -130,8 +140,8 @@ void DrawQueue::BeginFrame() {
   stale_ = false;
 }
 
-void QueueQuad(const QuadState& state, const QuadCorner corners[4], QuadSplit split) {
-  if (OpenGLDizevide* r = Renderer()) r->draws.Add(*r, state, corners, split);
+void QueueQuads(const QuadState& state, const QuadCorner* corners, int count, QuadSplit split) {
+  if (OpenGLDizevide* r = Renderer()) r->draws.Add(*r, state, corners, count, split);
 }
 
 void SendPendingDraws() {

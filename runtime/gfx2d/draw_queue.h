@@ -54,7 +54,8 @@ class DrawQueue {
  public:
   DrawQueue();
 
-  void Add(OpenGLDizevide& r, const QuadState& state, const QuadCorner corners[4],
+  // Adds `count` quads, four corners each, drawn with one state.
+  void Add(OpenGLDizevide& r, const QuadState& state, const QuadCorner* corners, int count,
            QuadSplit split);
   // Draws what is queued and empties the queue.
   void Send(OpenGLDizevide& r);
@@ -84,8 +85,8 @@ class DrawQueue {
  private:
   struct Run {
     QuadState state;
-    uint32_t first;
-    uint32_t count;
+    uint32_t first;  // index of the run's first triangle corner
+    uint32_t count;  // triangle corners
   };
   // What the queued quads' meaning depends on besides their own state.
   struct FrameHeader {
@@ -98,10 +99,13 @@ class DrawQueue {
   void Draw(OpenGLDizevide& r) const;
   void Clear();
 
+  // Four corners per quad, six triangle corners (indices) per quad.
   std::vector<QuadCorner> vertices_;
+  std::vector<uint32_t> indices_;
   std::vector<Run> runs_;
   // The record of the frame the window shows.
   std::vector<QuadCorner> shown_vertices_;
+  std::vector<uint32_t> shown_indices_;
   std::vector<Run> shown_runs_;
   FrameHeader shown_header_;
   bool shown_valid_ = false;
@@ -116,8 +120,12 @@ class DrawQueue {
 
 // ---- for the drawing commands -----------------------------------------------
 
-// Adds a quad to the renderer's queue (and sends it at once with batching off).
-void QueueQuad(const QuadState& state, const QuadCorner corners[4], QuadSplit split);
+// Adds quads (four corners each) to the renderer's queue, and sends them at
+// once with batching off.
+void QueueQuads(const QuadState& state, const QuadCorner* corners, int count, QuadSplit split);
+inline void QueueQuad(const QuadState& state, const QuadCorner corners[4], QuadSplit split) {
+  QueueQuads(state, corners, 1, split);
+}
 // Sends what is queued, before GL is used some other way.
 void SendPendingDraws();
 // Before drawing or reading outside the queue: sends what is queued, and
