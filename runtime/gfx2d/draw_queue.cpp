@@ -33,28 +33,29 @@ DrawQueue::DrawQueue()
 void DrawQueue::Add(OpenGLDizevide& r, const QuadState& state, const QuadCorner* corners,
                     int count, QuadSplit split) {
   if (count <= 0) return;
+  const uint32_t end = static_cast<uint32_t>(vertices_.size());
   if (runs_.empty() || std::memcmp(&runs_.back().state, &state, sizeof state) != 0) {
-    runs_.push_back(Run{state, static_cast<uint32_t>(indices_.size()), 0});
+    runs_.push_back(Run{state, static_cast<uint32_t>(indices_.size()), 0, end, end});
   }
-  const uint8_t* order = kTriangles[static_cast<int>(split)];
-  uint32_t base = static_cast<uint32_t>(vertices_.size());
+  Run& run = runs_.back();
   vertices_.insert(vertices_.end(), corners, corners + 4 * count);
   const size_t at = indices_.size();
   indices_.resize(at + 6 * static_cast<size_t>(count));
   uint32_t* out = indices_.data() + at;
-  for (int q = 0; q < count; ++q, base += 4) {
-    for (int k = 0; k < 6; ++k) *out++ = base + order[k];
+  // Corners are numbered from the run's first one: each run is drawn from
+  // its own stretch of the array, and GL takes only that.
+  const uint8_t* order = kTriangles[static_cast<int>(split)];
+  for (uint32_t q = end - run.first_vertex; q < end - run.first_vertex + 4 * count; q += 4) {
+    for (int k = 0; k < 6; ++k) *out++ = q + order[k];
   }
-  runs_.back().count += 6 * static_cast<uint32_t>(count);
+  run.count += 6 * static_cast<uint32_t>(count);
+  run.last_vertex = end + 4 * static_cast<uint32_t>(count) - 1;
   if (!batching_) Send(r);
 }
 
 void DrawQueue::Draw(OpenGLDizevide& r) const {
   GLStateCache& gl = r.state_cache;
   gl.SecondUnitOff();
-  const QuadCorner* v = vertices_.data();
-  glVertexPointer(2, GL_FLOAT, sizeof(QuadCorner), &v->x);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(QuadCorner), &v->u);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   // Other code binds textures without telling; the first run binds anew.
@@ -76,8 +77,12 @@ void DrawQueue::Draw(OpenGLDizevide& r) const {
     gl.Blend(static_cast<BlendMode>(s.blend));
     gl.AlphaTest(s.alpha_ref);
     gl.Colour(s.colour[0], s.colour[1], s.colour[2], s.colour[3]);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
-                   indices_.data() + run.first);
+    // Each run points GL at its own corners only, so no more is copied.
+    const QuadCorner* v = vertices_.data() + run.first_vertex;
+    glVertexPointer(2, GL_FLOAT, sizeof(QuadCorner), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(QuadCorner), &v->u);
+    glDrawRangeElements(GL_TRIANGLES, 0, run.last_vertex - run.first_vertex,
+                        static_cast<GLsizei>(run.count), GL_UNSIGNED_INT, indices_.data() + run.first);
   }
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -85,8 +85,10 @@ class DrawQueue {
  private:
   struct Run {
     QuadState state;
-    uint32_t first;  // index of the run's first triangle corner
-    uint32_t count;  // triangle corners
+    uint32_t first;         // index of the run's first triangle corner
+    uint32_t count;         // triangle corners
+    uint32_t first_vertex;  // its quads' corners: first_vertex up to
+    uint32_t last_vertex;   // last_vertex
   };
   // What the queued quads' meaning depends on besides their own state.
   struct FrameHeader {
