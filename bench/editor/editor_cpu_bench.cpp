@@ -9,7 +9,8 @@
 // (seen in the X server's pixels), and, in this process, whether a level of
 // 100 x 1000 tiles, every cell filled, scrolls at 60 frames per second.
 // Needs a display (1024 x 768, as `make bench` and the tests provide);
-// QBX_BENCH_ROUNDS (3) and QBX_BENCH_IDLE_SECONDS (10) set the lengths.
+// QBX_BENCH_ROUNDS (3) and QBX_BENCH_IDLE_SECONDS (10) set the lengths, and
+// QBX_BENCH_EDITOR names another build of the editor to measure.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -43,6 +44,11 @@ constexpr int kWindowX = 192, kWindowY = 144;
 constexpr unsigned long kBarPixel = 0x004000;  // the editor's top bar
 
 std::string BinFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+std::string EditorProgram() {
+  const char* other = std::getenv("QBX_BENCH_EDITOR");
+  return other && *other ? other : BinFolder() + "/zandrel";
+}
 
 double EnvNumber(const char* name, double fallback) {
   const char* v = std::getenv(name);
@@ -92,11 +98,12 @@ struct Figures {
   std::vector<double> reference_idle, reference_scrolling;
 };
 
-// One run of the editor: first frame, idle, then scrolling.
-void MeasureEditor(Display* dpy, double idle_seconds, double scroll_seconds, Figures* f) {
+// One run of the editor: first frame, idle, then scrolling. False when the
+// editor did not show its first frame.
+bool MeasureEditor(Display* dpy, double idle_seconds, double scroll_seconds, Figures* f) {
   TempDir dir;
   const std::string program = dir.File("zandrel");
-  std::filesystem::copy_file(BinFolder() + "/zandrel", program);
+  std::filesystem::copy_file(EditorProgram(), program);
   Shell("xdotool mousemove 512 384");
   const auto start = Clock::now();
   Child child({program}, dir.path(), "/");
@@ -107,7 +114,7 @@ void MeasureEditor(Display* dpy, double idle_seconds, double scroll_seconds, Fig
   }
   if (!shown) {
     std::printf("the editor's first frame did not appear: %s\n", child.Stderr().c_str());
-    return;
+    return false;
   }
   f->first_frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   qbx::test::SleepSeconds(1.0);
@@ -115,13 +122,14 @@ void MeasureEditor(Display* dpy, double idle_seconds, double scroll_seconds, Fig
   Shell("xdotool mousemove_relative -- 2000 0");  // the right edge: the view scrolls right
   qbx::test::SleepSeconds(0.3);
   f->scrolling.push_back(CorePercent(child.pid(), scroll_seconds));
+  return true;
 }
 
 // The editor idle with every frame drawn, for comparison.
 void MeasureEditorDrawingEveryFrame(double idle_seconds, Figures* f) {
   TempDir dir;
   const std::string program = dir.File("zandrel");
-  std::filesystem::copy_file(BinFolder() + "/zandrel", program);
+  std::filesystem::copy_file(EditorProgram(), program);
   Shell("xdotool mousemove 512 384");
   Child child({program}, dir.path(), "/", {"QBX_NO_FRAME_SKIP=1"});
   qbx::test::SleepSeconds(1.5);
@@ -187,9 +195,9 @@ int main() {
   const double scroll_seconds = std::min(idle_seconds, 5.0);  // the view stops after 6.7 s
   Figures f;
   for (int round = 0; round < rounds; ++round) {
-    MeasureEditor(dpy, idle_seconds, scroll_seconds, &f);
-    f.reference_idle.push_back(MeasureReference("idle", idle_seconds));
+    if (!MeasureEditor(dpy, idle_seconds, scroll_seconds, &f)) continue;
     f.reference_scrolling.push_back(MeasureReference("scroll", scroll_seconds));
+    f.reference_idle.push_back(MeasureReference("idle", idle_seconds));
     MeasureEditorDrawingEveryFrame(idle_seconds, &f);
   }
   XCloseDisplay(dpy);
@@ -198,9 +206,14 @@ int main() {
   std::printf("idle, unchanged screen: editor %.1f %%, editor drawing every frame %.1f %%, "
               "plain GL %.1f %% (goal at most 5 %%)\n",
               Median(f.idle), Median(f.idle_every_frame), Median(f.reference_idle));
-  const double ratio = Median(f.scrolling) / std::max(Median(f.reference_scrolling), 0.01);
+  // Each round's editor and plain-GL runs follow each other, so their ratio
+  // sees the same load; the median ratio over the rounds is the figure.
+  std::vector<double> ratios;
+  for (size_t i = 0; i < f.scrolling.size() && i < f.reference_scrolling.size(); ++i) {
+    ratios.push_back(f.scrolling[i] / std::max(f.reference_scrolling[i], 0.01));
+  }
   std::printf("scrolling: editor %.1f %%, plain GL %.1f %%, ratio %.2f (goal at most 1.10)\n",
-              Median(f.scrolling), Median(f.reference_scrolling), ratio);
+              Median(f.scrolling), Median(f.reference_scrolling), Median(ratios));
   std::fflush(stdout);
   MeasureHugeLevel();
   std::fflush(stdout);
