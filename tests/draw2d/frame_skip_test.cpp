@@ -61,52 +61,70 @@ struct Probe {
 // Checkerboard colour of the cell holding window pixel (x, y).
 unsigned Checker(int x, int y) { return (x / 32 + y / 32) % 2 == 0 ? kRed : kGreen; }
 
+struct Look {
+  int x, y;
+  unsigned colour;
+};
+
+// Takes screenshots until the window shows every expected colour (a change
+// takes a frame or two to reach the screen); empty when it does, else what
+// the last screenshot showed instead.
+std::string Mismatch(Probe& p, const std::vector<Look>& looks, double seconds = 3) {
+  std::string last = "no screenshot";
+  WaitUntil(
+      [&] {
+        const Screenshot shot = p.Shot();
+        if (shot.w != 1024) return false;
+        last.clear();
+        for (const Look& l : looks) {
+          if (shot.Pixel(l.x, l.y) != l.colour) {
+            last += "(" + std::to_string(l.x) + "," + std::to_string(l.y) + ") shows " +
+                    std::to_string(shot.Pixel(l.x, l.y)) + " ";
+          }
+        }
+        return last.empty();
+      },
+      seconds);
+  return last;
+}
+
 TEST(FrameSkip, UnchangedFramesAreSkippedAndEveryChangeShows) {
   Probe p;
   p.Start();
   ASSERT_TRUE(p.SkipsMore(20, 10)) << p.child.Stdout() << p.child.Stderr();
 
   // The window shows the last drawn frame: tiles and the cursor.
-  Screenshot shot = p.Shot();
-  ASSERT_EQ(shot.w, 1024);
-  for (auto [x, y] : {std::pair{16, 48}, {48, 48}, {400, 300}, {624, 464}}) {
-    EXPECT_EQ(shot.Pixel(x, y), Checker(x, y)) << x << "," << y;
-  }
-  EXPECT_EQ(shot.Pixel(p.x + 3, p.y + 3), kWhite);
+  EXPECT_EQ(Mismatch(p, {{16, 48, Checker(16, 48)},
+                         {48, 48, Checker(48, 48)},
+                         {400, 300, Checker(400, 300)},
+                         {624, 464, Checker(624, 464)},
+                         {p.x + 3, p.y + 3, kWhite}}),
+            "");
 
   // The pointer moves: the cursor follows and the tile under its old place shows.
   const int old_x = p.x, old_y = p.y;
   p.MovePointer(100, 100);
-  shot = p.Shot();
-  EXPECT_EQ(shot.Pixel(103, 103), kWhite);
-  EXPECT_EQ(shot.Pixel(old_x + 3, old_y + 3), Checker(old_x, old_y));
+  EXPECT_EQ(Mismatch(p, {{103, 103, kWhite}, {old_x + 3, old_y + 3, Checker(old_x, old_y)}}), "");
 
   // A click paints the cell under the pointer (cell 3, 3).
   Shell("xdotool click 1");
-  SleepSeconds(0.3);
-  shot = p.Shot();
-  EXPECT_EQ(shot.Pixel(120, 120), kBlue);
-  EXPECT_EQ(shot.Pixel(150, 120), Checker(150, 120));
+  EXPECT_EQ(Mismatch(p, {{120, 120, kBlue}, {150, 120, Checker(150, 120)}}), "");
 
   // Another picture under the same slot: the red cells turn yellow although
   // the frame draws exactly the same calls as before.
   Shell("xdotool type t");
-  SleepSeconds(0.3);
-  shot = p.Shot();
-  EXPECT_EQ(shot.Pixel(16, 16), kYellow);
-  EXPECT_EQ(shot.Pixel(48, 16), kGreen);
+  EXPECT_EQ(Mismatch(p, {{16, 16, kYellow}, {48, 16, kGreen}}), "");
 
   // Another window passes over part of ours: what it covered is drawn again.
   const long before_cover = p.Skipped();
   ASSERT_TRUE(p.SkipsMore(before_cover, 5));
   Shell(kCover + " " + std::to_string(kWindowX + 400) + " " + std::to_string(kWindowY + 300) +
         " 150 100 300");
-  SleepSeconds(0.3);
-  shot = p.Shot();
+  std::vector<Look> uncovered;
   for (auto [x, y] : {std::pair{410, 310}, {470, 350}, {540, 390}}) {
-    const unsigned want = Checker(x, y) == kRed ? kYellow : kGreen;
-    EXPECT_EQ(shot.Pixel(x, y), want) << x << "," << y;
+    uncovered.push_back({x, y, Checker(x, y) == kRed ? kYellow : kGreen});
   }
+  EXPECT_EQ(Mismatch(p, uncovered), "");
 
   // And skipping goes on once nothing changes any more.
   EXPECT_TRUE(p.SkipsMore(p.Skipped(), 5));
