@@ -6,7 +6,8 @@
 // one texture or colour, in the editor's order; quads wholly outside the
 // window are left out. Pictures are decoded and prepared as the runtime
 // does (so the textures are the same); the text uses an 8 x 8 cell font
-// texture of the same size as the runtime's built-in one.
+// texture of the same size as the runtime's built-in one. Only the editor's
+// tile table is borrowed from it; nothing is drawn through the runtime.
 //   bench_editor_reference DATA_FOLDER idle|scroll
 // "scroll" moves the view as the editor does while the pointer rests on the
 // window's right edge.
@@ -21,11 +22,12 @@
 #include "gfx2d/image/image_buffer.h"
 #include "gfx2d/image/image_decode.h"
 #include "gfx2d/image/texture_prep.h"
+#include "editor.h"
 #include "level.h"
 
 namespace {
 
-constexpr int kTile = 25;
+using zandrel::kTile;
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int32_t kKey = 0x8000FF;
 
@@ -129,21 +131,8 @@ void Text(const char* text, int x, int y) {
   }
 }
 
-int TileSlot(char code) {
-  if (code >= '1' && code <= '7') return 3 + (code - '1');
-  switch (code) {
-    case 'c': return 10;
-    case 'b': return 11;
-    case 't': return 12;
-    case 'C': return 13;
-    case 'P': return 14;
-    case 'T': return 15;
-    default: return -1;
-  }
-}
-
 void Tile(char code, double x, double y, int w) {
-  const int slot = TileSlot(code);
+  const int slot = zandrel::TileSlot(code);
   if (code == 'X') {
     Rect(static_cast<int>(x), static_cast<int>(y), w, w, 0);
   } else if (slot >= 0) {
