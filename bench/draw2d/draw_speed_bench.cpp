@@ -3,7 +3,7 @@
 // draws its tiles, DrawSpriteRotZoom, PrintText) and through a reference
 // written here in plain GL that sends the same quads as one vertex array
 // (indexed triangles) per frame, with the same texture, blending and alpha
-// test, in the same context. The two alternate in rounds of frames; each
+// test, in the same context. The two alternate frame by frame; each
 // frame is finished with glFinish, so the time includes the rasteriser's
 // work (Mesa llvmpipe under Xvfb). Prints frames per second of both and
 // their ratio (runtime / reference; 1.0 is as fast as plain GL).
@@ -200,27 +200,28 @@ double TimeFrames(bool reference, Workload w, int count, int frames, int* frame)
 }
 
 void Measure(const char* name, Workload w, int count, double goal) {
-  // Short blocks side by side, so that a change in the machine's load
-  // falls on both; the ratio is the median over the pairs of blocks.
-  const int frames = std::max(1, 5000 / count);
-  const int rounds = 15;
+  // Frames of the two sides alternate one by one (which goes first
+  // alternating too), so that a change in the machine's load falls on both;
+  // the ratio is the median over the pairs.
+  const int pairs = std::max(15, 30000 / count);
   int frame = 0;
   TimeFrames(false, w, count, 2, &frame);  // warm both paths up
   TimeFrames(true, w, count, 2, &frame);
   double runtime_ms = 0, reference_ms = 0;
   std::vector<double> ratios;
-  for (int round = 0; round < rounds; ++round) {
-    const double a = TimeFrames(false, w, count, frames, &frame);
-    const double b = TimeFrames(true, w, count, frames, &frame);
+  for (int pair = 0; pair < pairs; ++pair) {
+    const bool reference_first = pair % 2 == 1;
+    const double first = TimeFrames(reference_first, w, count, 1, &frame);
+    const double second = TimeFrames(!reference_first, w, count, 1, &frame);
+    const double a = reference_first ? second : first, b = reference_first ? first : second;
     runtime_ms += a;
     reference_ms += b;
     ratios.push_back(b / a);
   }
   std::sort(ratios.begin(), ratios.end());
   const double ratio = ratios[ratios.size() / 2];
-  const double n = static_cast<double>(frames) * rounds;
   std::printf("%-22s %6d  %8.1f  %8.1f  %6.2f  %s (goal %.2f)\n", name, count,
-              1000.0 * n / runtime_ms, 1000.0 * n / reference_ms, ratio,
+              1000.0 * pairs / runtime_ms, 1000.0 * pairs / reference_ms, ratio,
               ratio >= goal ? "ok  " : "LOW ", goal);
   std::fflush(stdout);
 }
