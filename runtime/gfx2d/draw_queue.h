@@ -2,12 +2,15 @@
 //
 // Sprites, animation frames, rotated and zoomed pictures, DrawRect and text
 // do not reach GL call by call: each call adds a quad, its corners already
-// in viewport pixels, to one vertex array, and consecutive quads drawn with
-// the same state go to GL as one draw. The queue is sent, in the order the
-// quads came, before anything else uses GL (another kind of draw, a read,
-// a change of viewport, orientation, screen or texture) and at the end of
-// the frame. Each quad keeps the triangles GL would have made of it alone,
-// so a picture is the same whether it is sent at once or later.
+// in viewport pixels, to a run of quads drawn with the same state, and a
+// run goes to GL as one draw. The queue is sent before anything else uses
+// GL (another kind of draw, a read, a change of viewport, orientation,
+// screen or texture) and at the end of the frame. Each quad keeps the
+// triangles GL would have made of it alone, and quads are drawn in the
+// order they came, with one exception that cannot change a pixel: a quad
+// joins an earlier run of its state when it shares no pixel with anything
+// queued after that run. A tile map drawn texture by texture in reading
+// order thus becomes one draw per texture.
 //
 // A frame whose drawing all went through the queue has the queue as its
 // record. When that record equals the one of the frame the window shows,
@@ -22,6 +25,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -83,12 +87,18 @@ class DrawQueue {
   int64_t skipped_frames() const { return skipped_; }
 
  private:
+  // Pixels a quad may touch: columns x0..x1 and rows y0..y1 (empty when
+  // x1 < x0), generous by a fraction of a pixel.
+  struct PixelBox {
+    int32_t x0, y0, x1, y1;
+  };
   struct Run {
     QuadState state;
-    uint32_t first;         // index of the run's first triangle corner
-    uint32_t count;         // triangle corners
-    uint32_t first_vertex;  // its quads' corners: first_vertex up to
-    uint32_t last_vertex;   // last_vertex
+    // Pixels its quads may touch: a band per row of quads (a tile map's
+    // row of one picture), or a single box once there are too many.
+    std::vector<PixelBox> boxes;
+    std::vector<QuadCorner> corners;  // four per quad
+    std::vector<uint32_t> indices;    // six per quad, into corners
   };
   // What the queued quads' meaning depends on besides their own state.
   struct FrameHeader {
@@ -98,17 +108,21 @@ class DrawQueue {
     float clear_rgb[3] = {};
   };
   static FrameHeader HeaderOf(const OpenGLDizevide& r);
+  static PixelBox BoxOf(const QuadCorner* corners, int count);
+  static void AddBox(Run& run, const PixelBox& box);
+  // The run a quad with this state and box joins (a new one if need be).
+  Run& RunFor(const QuadState& state, const PixelBox& box);
   void Draw(OpenGLDizevide& r) const;
-  void Clear();
+  void Clear() { used_ = 0; }
+  bool SameAsShown(const FrameHeader& header) const;
 
-  // Four corners per quad, six triangle corners (indices) per quad.
-  std::vector<QuadCorner> vertices_;
-  std::vector<uint32_t> indices_;
+  // The runs in use are runs_[0] to runs_[used_ - 1]; the others keep their
+  // storage for later frames.
   std::vector<Run> runs_;
+  size_t used_ = 0;
   // The record of the frame the window shows.
-  std::vector<QuadCorner> shown_vertices_;
-  std::vector<uint32_t> shown_indices_;
   std::vector<Run> shown_runs_;
+  size_t shown_used_ = 0;
   FrameHeader shown_header_;
   bool shown_valid_ = false;
 

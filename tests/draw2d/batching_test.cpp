@@ -48,6 +48,21 @@ void MakeRampSprite(int32_t slot, int w, int h, int seed) {
 void DrawMixedFrame(int orientation) {
   SetOrientation(orientation);
   ClearScreen(0x203040);
+  // A tile map as an editor draws it: textures alternating cell by cell,
+  // some tiles two cells high over the row below, which must stay on top.
+  for (int row = 0; row < 8; ++row) {
+    for (int col = 0; col < 12; ++col) {
+      const int slot = 1 + (row + col) % 3;
+      StretchSprite(slot, 200 + col * 25, 250 + row * 25, 25, (row * 7 + col) % 5 == 0 ? 50 : 25);
+    }
+  }
+  // Neighbours sharing a single column or row of pixels, and ones that
+  // only touch: a quad may join an earlier run only in the last case.
+  for (int i = 0; i < 6; ++i) {
+    StretchSprite(1 + i % 2, 520 + i * 19, 20, 20, 20);
+    StretchSprite(1 + i % 2, 480, 60 + i * 19, 20, 20);
+    StretchSprite(1 + i % 2, 560 + i * 20, 100, 20, 20);
+  }
   for (int i = 0; i < 24; ++i) {
     DrawSprite(1 + i % 2, (i * 37) % 600 - 10, (i * 53) % 440 - 10);
     if (i % 5 == 0) DrawRect(i * 11, i * 7, 9, 13, 0x00FF80 + i);
