@@ -3,15 +3,16 @@
 // from /proc) is read over a stretch of seconds
 //   - idle: the pointer still in the middle, nothing changing on screen;
 //   - scrolling: the pointer on the right edge, the view moving every frame;
-// next to bench_editor_reference, a plain SDL2 + GL program drawing the same
+// next to qbx_editor_reference, a plain SDL2 + GL program drawing the same
 // picture every frame, run the same way and interleaved with the editor.
 // Also the time from starting the program to its first frame on the screen
 // (seen in the X server's pixels), and, in this process, whether a level of
 // 100 x 1000 tiles, every cell filled, scrolls at 60 frames per second.
-// Needs a display (1024 x 768, as `make bench` and the tests provide);
+// Needs a display (`make bench` gives it a virtual one when there is none);
 // QBX_BENCH_ROUNDS (3) and QBX_BENCH_IDLE_SECONDS (10) set the lengths, and
 // QBX_BENCH_EDITOR names another build of the editor to measure.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
@@ -39,8 +40,6 @@ using qbx::test::Shell;
 using qbx::test::TempDir;
 using Clock = std::chrono::steady_clock;
 
-// Programs' windows sit centred on the 1024 x 768 screen.
-constexpr int kWindowX = 192, kWindowY = 144;
 constexpr unsigned long kBarPixel = 0x004000;  // the editor's top bar
 
 std::string BinFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
@@ -88,6 +87,52 @@ unsigned long ScreenPixel(Display* dpy, int x, int y) {
   return pixel;
 }
 
+// The mapped top-level window of the process, or 0 while there is none.
+Window WindowOf(Display* dpy, pid_t pid) {
+  const Atom pid_atom = XInternAtom(dpy, "_NET_WM_PID", True);
+  if (pid_atom == None) return 0;
+  Window root = 0, parent = 0, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(dpy, children[i], &attributes) ||
+        attributes.map_state != IsViewable)
+      continue;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+      found = children[i];
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Screen pixel at window pixel (x, y) of the process's window; 0 while it
+// has none.
+unsigned long WindowPixel(Display* dpy, pid_t pid, int x, int y) {
+  const Window w = WindowOf(dpy, pid);
+  Window child = 0;
+  int sx = 0, sy = 0;
+  if (!w || !XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), x, y, &sx, &sy, &child)) return 0;
+  return ScreenPixel(dpy, sx, sy);
+}
+
+// Puts the pointer in the middle of the screen, where a program started
+// now finds it in the middle of its window.
+void CentrePointer(Display* dpy) {
+  const int screen = DefaultScreen(dpy);
+  Shell("xdotool mousemove " + std::to_string(DisplayWidth(dpy, screen) / 2) + " " +
+        std::to_string(DisplayHeight(dpy, screen) / 2));
+}
+
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -104,12 +149,12 @@ bool MeasureEditor(Display* dpy, double idle_seconds, double scroll_seconds, Fig
   TempDir dir;
   const std::string program = dir.File("zandrel");
   std::filesystem::copy_file(EditorProgram(), program);
-  Shell("xdotool mousemove 512 384");
+  CentrePointer(dpy);
   const auto start = Clock::now();
   Child child({program}, dir.path(), "/");
   bool shown = false;
   while (!shown && Clock::now() - start < std::chrono::seconds(20)) {
-    shown = ScreenPixel(dpy, kWindowX + 320, kWindowY + 30) == kBarPixel;
+    shown = WindowPixel(dpy, child.pid(), 320, 30) == kBarPixel;
     if (!shown) usleep(500);
   }
   if (!shown) {
@@ -126,11 +171,11 @@ bool MeasureEditor(Display* dpy, double idle_seconds, double scroll_seconds, Fig
 }
 
 // The editor idle with every frame drawn, for comparison.
-void MeasureEditorDrawingEveryFrame(double idle_seconds, Figures* f) {
+void MeasureEditorDrawingEveryFrame(Display* dpy, double idle_seconds, Figures* f) {
   TempDir dir;
   const std::string program = dir.File("zandrel");
   std::filesystem::copy_file(EditorProgram(), program);
-  Shell("xdotool mousemove 512 384");
+  CentrePointer(dpy);
   Child child({program}, dir.path(), "/", {"QBX_NO_FRAME_SKIP=1"});
   qbx::test::SleepSeconds(1.5);
   f->idle_every_frame.push_back(CorePercent(child.pid(), idle_seconds));
@@ -138,7 +183,7 @@ void MeasureEditorDrawingEveryFrame(double idle_seconds, Figures* f) {
 
 double MeasureReference(const char* mode, double seconds) {
   TempDir dir;
-  Child child({BinFolder() + "/bench_editor_reference", QBX_SOURCE_DIR "/app/data", mode},
+  Child child({BinFolder() + "/qbx_editor_reference", QBX_SOURCE_DIR "/app/data", mode},
               dir.path(), "/");
   qbx::test::SleepSeconds(mode[0] == 'i' ? 1.5 : 0.6);
   return CorePercent(child.pid(), seconds);
@@ -198,7 +243,7 @@ int main() {
     if (!MeasureEditor(dpy, idle_seconds, scroll_seconds, &f)) continue;
     f.reference_scrolling.push_back(MeasureReference("scroll", scroll_seconds));
     f.reference_idle.push_back(MeasureReference("idle", idle_seconds));
-    MeasureEditorDrawingEveryFrame(idle_seconds, &f);
+    MeasureEditorDrawingEveryFrame(dpy, idle_seconds, &f);
   }
   XCloseDisplay(dpy);
   std::printf("medians of %d rounds (percent of one core)\n", rounds);

@@ -8,7 +8,7 @@
 // does (so the textures are the same); the text uses an 8 x 8 cell font
 // texture of the same size as the runtime's built-in one. Only the editor's
 // tile table is borrowed from it; nothing is drawn through the runtime.
-//   bench_editor_reference DATA_FOLDER idle|scroll
+//   qbx_editor_reference DATA_FOLDER idle|scroll
 // "scroll" moves the view as the editor does while the pointer rests on the
 // window's right edge.
 #include <GL/gl.h>
