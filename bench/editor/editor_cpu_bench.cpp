@@ -198,15 +198,14 @@ void MeasureHugeLevel() {
     return;
   }
   zandrel::StartEditor();
+  // Eleven kinds of tile on the diagonals, so neighbours always differ.
+  const std::string codes = "1234567CPTb";
+  std::string pattern;
+  while (pattern.size() < 1000 + codes.size()) pattern += codes;
   zandrel::Level& level = zandrel::CurrentLevel();
   level.width = 1000;
   level.height = 99;
-  const std::string codes = "1234567CPTb";
-  for (int r = 0; r < 100; ++r) {
-    std::string row(1000, '1');
-    for (int c = 0; c < 1000; ++c) row[c] = codes[(r + c) % codes.size()];
-    level.rows[r] = row.c_str();
-  }
+  for (int r = 0; r < 100; ++r) level.rows[r] = pattern.substr(r % codes.size(), 1000).c_str();
   qbx::LimitFps(60);
   for (int i = 0; i < 30; ++i) {  // settle
     zandrel::EditorFrame();
