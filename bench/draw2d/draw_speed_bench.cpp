@@ -7,6 +7,7 @@
 // frame is finished with glFinish, so the time includes the rasteriser's
 // work (Mesa llvmpipe under Xvfb). Prints frames per second of both and
 // their ratio (runtime / reference; 1.0 is as fast as plain GL).
+// QBX_BENCH_ONLY=NAME measures only the workloads whose name holds NAME.
 // Needs a display; `make bench` gives it a virtual one when there is none.
 #include <GL/gl.h>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -246,7 +248,9 @@ void AppMain() {
               {"StretchSprite 25x25", Workload::kStretchSprite, 0.9},
               {"DrawSpriteRotZoom", Workload::kRotZoom, 0.8},
               {"PrintText (glyphs)", Workload::kPrintText, 0.95}};
+  const char* only = std::getenv("QBX_BENCH_ONLY");
   for (const Row& row : rows) {
+    if (only && !std::strstr(row.name, only)) continue;
     for (int count : {500, 2000, 8000}) Measure(row.name, row.w, count, row.goal);
   }
   qbx::EndProgram();
