@@ -82,6 +82,9 @@ class RealFrameSlot : public FrameSlotHooks {
   bool Pump() override { return PumpMessages(r_, cb_) != 0; }
   double Now() override { return TimerMs(); }
   void Sleep(int ms) override { platform::SleepMs(ms); }
+  void WaitForMessages(double ms) override {
+    platform::WaitForEvent(ms < 1 ? 1 : static_cast<int>(ms));
+  }
 
  private:
   OpenGLDizevide* r_;
@@ -108,8 +111,14 @@ int PumpMessages(OpenGLDizevide*, MessageCallback callback) {
 
 int PresentFrame(OpenGLDizevide* r, MessageCallback callback) {
   EndOpenScreen();
-  platform::SwapBuffers();
-  r->PrepareNextFrame();
+  // A frame drawn exactly as the one on the window is not drawn again: the
+  // window already shows it, and the back buffer still holds the cleared
+  // start of a frame.
+  if (!r->draws.FinishFrame(*r)) {
+    platform::SwapBuffers();
+    r->PrepareNextFrame();
+  }
+  r->draws.BeginFrame();
   RealFrameSlot hooks(r, callback);
   return FrameSlotWait(r->frame_period, &r->next_frame_time, hooks);
 }

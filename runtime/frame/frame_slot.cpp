@@ -1,6 +1,7 @@
 // Frame-slot wait (see frame_slot.h). Sleeps only while more than 7 ms
-// remain and wakes 3 ms early; the last 1 to 3 ms are spent pumping messages
-// so input stays responsive without overshooting the slot.
+// remain and wakes 3 ms early; the last 1 to 3 ms keep taking messages as
+// they come, waiting for them rather than polling, so input stays responsive
+// without overshooting the slot or spinning.
 #include "frame/frame_slot.h"
 
 namespace qbx {
@@ -19,6 +20,7 @@ int FrameSlotWait(double period, double* next_frame_time, FrameSlotHooks& hooks)
       if (remaining > 1) continue;
       now += remaining;
     } else if (remaining > 1) {
+      hooks.WaitForMessages(remaining - 1);
       continue;
     }
     break;

@@ -11,6 +11,9 @@ struct FrameSlotHooks {
   virtual bool Pump() = 0;  // false when the message pump reports the end
   virtual double Now() = 0;
   virtual void Sleep(int ms) = 0;
+  // Waits up to ms milliseconds for a message to arrive (returning early
+  // when one does). Without a way to wait, the loop polls.
+  virtual void WaitForMessages(double ms) { (void)ms; }
 };
 
 // Frame period from a frame rate: 1000 / rate, or 2 ms for no positive rate.

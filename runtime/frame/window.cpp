@@ -15,6 +15,7 @@
 #include "frame/frame_slot.h"
 #include "frame/quit_request.h"
 #include "frame/settings.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/gl_extensions.h"
 #include "input/input_state.h"
 
@@ -209,6 +210,7 @@ int FullScreenMode(OpenGLDizevide* r) {
 }
 
 int SetScreenMode(OpenGLDizevide* r, int width, int height, int colour_depth, int full_screen) {
+  NotePictureChange();
   if (width) r->width = width;
   if (height) r->height = height;
   if (colour_depth) r->colour_depth = colour_depth;
@@ -267,10 +269,15 @@ void HandleWindowEvent(const platform::Event& event) {
       break;
     case platform::EventType::kResized:
       if (OpenGLDizevide* r = Renderer()) {
+        NotePictureChange();
         r->width = event.x;
         r->height = event.y;
         r->SetViewport(0, 0, 0, 0);
       }
+      break;
+    case platform::EventType::kExposed:
+      // What the window showed is gone: the next frame is drawn in full.
+      NotePictureChange();
       break;
     default:
       break;

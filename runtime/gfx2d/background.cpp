@@ -12,9 +12,15 @@
 namespace qbx {
 
 void BackgroundImage::Release() {
+  OpenGLDizevide* r = Renderer();
+  if (r && !Empty()) r->draws.MarkStale();
   for (auto& column : tiles) {
     for (GLuint& t : column) {
-      if (t) glDeleteTextures(1, &t);
+      if (r) {
+        r->state_cache.DeleteTexture(&t);
+      } else if (t) {
+        glDeleteTextures(1, &t);
+      }
       t = 0;
     }
   }
@@ -51,12 +57,12 @@ void BackgroundImage::Draw() const {
   OpenGLDizevide* r = Renderer();
   if (!r || Empty()) return;
   GLStateCache& gl = r->state_cache;
-  gl.Disable(GL_BLEND);
   r->blending = false;
   r->current_alpha = 1.0f;
-  glColor4f(1, 1, 1, 1);
+  gl.Blend(BlendMode::kOff);
+  gl.Colour(1, 1, 1, 1);
   gl.Disable(GL_ALPHA_TEST);
-  BindSpriteSlot(-1);  // second unit off, nothing bound
+  gl.SecondUnitOff();
   gl.Enable(GL_TEXTURE_2D);
   // A grab goes back over the whole window, unturned, whatever viewport and
   // orientation are set. An offscreen screen is upright already.
@@ -77,8 +83,7 @@ void BackgroundImage::Draw() const {
     for (int row = 0; row < rows; ++row) {
       if (!tiles[c][row]) continue;
       glBindTexture(GL_TEXTURE_2D, tiles[c][row]);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      gl.TextureParams(tiles[c][row], GL_REPEAT, GL_NEAREST);
       const float x = c * t, y = row * t;
       // Textures hold their rows bottom first: v = 1 is the tile's top.
       glBegin(GL_TRIANGLE_FAN);
@@ -103,11 +108,22 @@ void BackgroundImage::Draw() const {
   glBindTexture(GL_TEXTURE_2D, 0);
   r->current_texture_slot = -1;
   gl.Disable(GL_TEXTURE_2D);
-  gl.Disable(GL_BLEND);
-  r->blending = false;
-  r->current_alpha = 1.0f;
-  glColor4f(1, 1, 1, 1);
-  SetAlphaTest(r->alpha_reference);
+  r->ApplyDrawState();
+}
+
+bool BackgroundImage::Covers(const OpenGLDizevide& r) const {
+  if (Empty()) return false;
+  for (int c = 0; c < columns; ++c) {
+    for (int row = 0; row < rows; ++row) {
+      if (!tiles[c][row]) return false;
+    }
+  }
+  const int w = columns * tile_size, h = rows * tile_size;
+  if (r.BoundScreen()) return false;
+  if (grabbed) return w >= r.width && h >= r.height;
+  const int lw = r.LogicalWidth(), lh = r.LogicalHeight();
+  return r.viewport[0] == 0 && r.viewport[1] == 0 && r.viewport[2] == lw && r.viewport[3] == lh &&
+         w >= lw && h >= lh;
 }
 
 int BackgroundTileSize() {
@@ -125,6 +141,7 @@ void LoadBackground(const char* name) {
   if (ResolvePictureName(name, &resolved) &&
       LoadImageFile(resolved.c_str(), kNoColourKey, &image) &&
       r->backgrounds[0].TileFrom(image, BackgroundTileSize())) {
+    BeginDirectDraw();
     r->backgrounds[0].Draw();
     return;
   }
@@ -134,7 +151,9 @@ void LoadBackground(const char* name) {
 
 void DrawBackground(int n) {
   OpenGLDizevide* r = Renderer();
-  if (r && n >= 0 && n < kBackgroundImages) r->backgrounds[n].Draw();
+  if (!r || n < 0 || n >= kBackgroundImages) return;
+  BeginDirectDraw();
+  r->backgrounds[n].Draw();
 }
 
 void ReleaseBackground(int n) {

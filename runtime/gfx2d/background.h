@@ -14,6 +14,7 @@
 namespace qbx {
 
 struct ImageBuffer;
+class OpenGLDizevide;
 
 inline constexpr int kBackgroundImages = 8;
 inline constexpr int kMaxBackgroundTiles = 8;  // per row and per column
@@ -34,6 +35,8 @@ struct BackgroundImage {
   // Draws the tiles from the top-left corner of the screen (the window's
   // own corner for a grab), opaque.
   void Draw() const;
+  // True when a Draw now would paint every pixel of the window.
+  bool Covers(const OpenGLDizevide& r) const;
 };
 
 // Tile size for this GL implementation.

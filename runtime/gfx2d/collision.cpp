@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/renderer.h"
 #include "gfx2d/sprite_draw.h"
 #include "gfx2d/sprite_slots.h"
@@ -41,6 +42,8 @@ const uint8_t* MaskOf(int32_t slot, int64_t* size) {
   std::unique_ptr<uint8_t[]>& mask = r->sprites.Mask(slot);
   GLint w = s.texWidth, h = s.texHeight;
   if (!mask) {
+    // Quads still queued may be drawing into it (an offscreen screen).
+    SendPendingDraws();
     BindSpriteSlot(slot);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);

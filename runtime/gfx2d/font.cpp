@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/image/image_decode.h"
 #include "gfx2d/renderer.h"
 #include "gfx2d/sprite_draw.h"
@@ -20,8 +21,9 @@ namespace {
 GlyphMetrics g_metrics[kFontCount][256];
 uint32_t g_current_font = 0;
 
-// The text vertex buffer: x, y, z, u, v per vertex; grows to 512 vertices
-// first, then in steps of 128, and never shrinks.
+// The text vertex buffer: x, y, z, u, v per vertex, sent as one strip for
+// text at a depth of its own; grows with every text to 512 vertices first,
+// then in steps of 128, and never shrinks.
 std::vector<float> g_vertices;
 int32_t g_capacity = 0;
 
@@ -32,6 +34,9 @@ void Reserve(int32_t needed) {
 }
 
 int32_t FontSlot(uint32_t n) { return kFontSlotBase + static_cast<int32_t>(n); }
+
+// Glyph quads of the text being drawn (four corners each).
+std::vector<QuadCorner> g_glyph_corners;
 
 // Glyph masks of the built-in font for codes 32 to 127: bit (r - 1) * 5 +
 // (c - 1) is the pixel at column c, row r of the 8 x 8 cell (c 1..5, r 1..6).
@@ -185,8 +190,8 @@ void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t pro
   const uint32_t n = text.Length();
   if (!r || n == 0) return;
   Reserve(static_cast<int32_t>(4 * n));
+  g_glyph_corners.resize(4 * static_cast<size_t>(n));
   const int32_t slot = FontSlot(g_current_font);
-  BindSpriteSlot(slot);
   const SpriteSlot& s = r->sprites[slot];
   const bool tall = s.width < s.height;
   const int count = tall ? 256 : 128;
@@ -195,9 +200,8 @@ void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t pro
   const int last_row = tall ? 15 : 7;
   const GlyphMetrics* metrics = g_metrics[g_current_font];
   float px = static_cast<float>(std::ceil(x)), py = static_cast<float>(std::ceil(y));
-  const float zf = static_cast<float>(z);
-  float* v = g_vertices.data();
-  int32_t emitted = 0;
+  QuadCorner* c = g_glyph_corners.data();
+  int32_t glyphs = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.Text());
   for (uint32_t i = 0; i < n; ++i) {
     const int k = bytes[i] % count;
@@ -214,20 +218,37 @@ void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t pro
       ur = ul + s.uMax / 16;
       advance = static_cast<float>(s.width / 16);
     }
-    const float quad[4][5] = {{px, py + ch, zf, ul, t_bottom},
-                              {px, py, zf, ul, t_top},
-                              {px + advance, py + ch, zf, ur, t_bottom},
-                              {px + advance, py, zf, ur, t_top}};
-    std::memcpy(v + emitted * 5, quad, sizeof quad);
-    emitted += 4;
+    *c++ = {px, py + ch, ul, t_bottom};
+    *c++ = {px, py, ul, t_top};
+    *c++ = {px + advance, py + ch, ur, t_bottom};
+    *c++ = {px + advance, py, ur, t_top};
+    ++glyphs;
     px += advance;
   }
-  if (emitted == 0) return;
+  if (glyphs == 0) return;
+  if (z == 0) {
+    // Flat text joins the sprite queue: each glyph is one stretch of the
+    // strip (the joins between glyphs have no area).
+    QueueQuads(r->QuadStateFor(s.texture, GL_REPEAT, kFilterAsIs), g_glyph_corners.data(), glyphs,
+               QuadSplit::kStrip);
+    r->current_texture_slot = slot;
+    return;
+  }
+  // At a depth of its own: one strip from the text vertex buffer, at once.
+  const float zf = static_cast<float>(z);
+  float* v = g_vertices.data();
+  for (int32_t i = 0; i < glyphs * 4; ++i) {
+    const QuadCorner& q = g_glyph_corners[i];
+    const float vertex[5] = {q.x, q.y, zf, q.u, q.v};
+    std::memcpy(v + i * 5, vertex, sizeof vertex);
+  }
+  BeginDirectDraw();
+  BindSpriteSlot(slot);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glVertexPointer(3, GL_FLOAT, 20, v);
   glTexCoordPointer(2, GL_FLOAT, 20, v + 3);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, emitted);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, glyphs * 4);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "core/status.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/framebuffer.h"
 #include "gfx2d/image/texture_prep.h"
 #include "gfx2d/pixel_transfer.h"
@@ -21,27 +22,30 @@ int g_saved_orientation = 0;
 bool g_copy_screen_open = false;
 
 // The copy path paints pictures over the back buffer exactly as they are:
-// no blending, full alpha, and (optionally) no alpha test. Colour-buffer
-// and current state come back as they were; the state cache is left
-// consistent because the alpha test is restored through SetAlphaTest.
+// no blending, full alpha, and (optionally) no alpha test. The program's
+// settings come back afterwards.
 class OpaquePaint {
  public:
-  OpaquePaint(OpenGLDizevide* r, bool alpha_test_off) : r_(r), alpha_(r->current_alpha) {
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
-    glDisable(GL_BLEND);
+  OpaquePaint(OpenGLDizevide* r, bool alpha_test_off)
+      : r_(r), blending_(r->blending), additive_(r->additive), alpha_(r->current_alpha),
+        reference_(r->alpha_reference) {
+    r->blending = false;
     r->current_alpha = 1.0f;
-    glColor4f(1, 1, 1, 1);
-    if (alpha_test_off) r->state_cache.Disable(GL_ALPHA_TEST);
+    if (alpha_test_off) r->alpha_reference = 1.0f;
+    r->ApplyDrawState();
   }
   ~OpaquePaint() {
-    SetAlphaTest(r_->alpha_reference);
+    r_->blending = blending_;
+    r_->additive = additive_;
     r_->current_alpha = alpha_;
-    glPopAttrib();
+    r_->alpha_reference = reference_;
+    r_->ApplyDrawState();
   }
 
  private:
   OpenGLDizevide* r_;
-  float alpha_;
+  bool blending_, additive_;
+  float alpha_, reference_;
 };
 
 // The screen n stands for, or null when it has nothing to draw into.
@@ -93,6 +97,7 @@ void EndCopyScreen(OpenGLDizevide* r, const OffscreenScreen& screen) {
 void CreateScreen(int32_t n, int32_t slot, int32_t w, int32_t h) {
   OpenGLDizevide* r = Renderer();
   if (!r || n < 0 || n >= kOffscreenScreens) return;
+  NotePictureChange();
   if (slot < 0 || slot > kLastProgramSlot) {
     SetStatus(kStatusOutOfMemory);
     return;
@@ -143,6 +148,9 @@ void UseScreen(int32_t n) {
   if (!r) return;
   EndOpenScreen();
   if (n < 0) return;
+  // Drawing moves to another target: what is queued belongs to this one.
+  BeginDirectDraw();
+  NotePictureChange();
   r->render_target = n;
   OffscreenScreen* screen = Usable(r, n);
   if (!screen) return;
@@ -167,6 +175,8 @@ int32_t CurrentScreen() { return Renderer() ? Renderer()->render_target : -1; }
 void EndOpenScreen() {
   OpenGLDizevide* r = Renderer();
   if (!r || r->render_target == -1) return;
+  BeginDirectDraw();
+  NotePictureChange();
   const int32_t n = r->render_target;
   r->render_target = -1;
   if (n >= 0 && n < kOffscreenScreens) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/framebuffer.h"
 #include "gfx2d/image/image_encode.h"
 #include "gfx2d/orientation.h"
@@ -118,13 +119,14 @@ void ProbeKey(const OpenGLDizevide& r, const Target& t, GLenum format, uint8_t o
   glViewport(vp[0], vp[1], vp[2], vp[3]);
 }
 
-void NewTexture(GLuint* name) {
+void NewTexture(OpenGLDizevide& r, GLuint* name) {
   glGenTextures(1, name);
   glBindTexture(GL_TEXTURE_2D, *name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  r.state_cache.NoteTextureParams(*name, GL_REPEAT, GL_LINEAR, GL_LINEAR);
 }
 
 int32_t PowerOfTwoFrom16(int32_t n) {
@@ -142,6 +144,9 @@ int32_t GrabSprite(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h) {
     SetStatus(kStatusOutOfMemory);
     return 0;
   }
+  // Reads what is drawn so far into a texture queued quads may use.
+  BeginDirectDraw();
+  NotePictureChange();
   SpriteSlot& s = r->sprites[slot];
   s.frameWidth = 0;
   s.frameHeight = 0;
@@ -172,15 +177,13 @@ int32_t GrabSprite(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h) {
   uint8_t* read = scratch + texture_bytes;
 
   // A mipmapped copy would still show the slot's earlier picture.
-  if (s.mipTexture) glDeleteTextures(1, &s.mipTexture);
-  s.mipTexture = 0;
+  r->state_cache.DeleteTexture(&s.mipTexture);
   const bool reuse = s.texture && s.texWidth == tw && s.texHeight == th;
   if (reuse) {
     glBindTexture(GL_TEXTURE_2D, s.texture);
   } else {
-    if (s.texture) glDeleteTextures(1, &s.texture);
-    s.texture = 0;
-    NewTexture(&s.texture);
+    r->state_cache.DeleteTexture(&s.texture);
+    NewTexture(*r, &s.texture);
   }
   s.texWidth = static_cast<int16_t>(tw);
   s.texHeight = static_cast<int16_t>(th);
@@ -237,6 +240,7 @@ int32_t GrabSprite(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h) {
 int32_t GetPixel(int32_t x, int32_t y) {
   OpenGLDizevide* r = Renderer();
   if (!r) return 0;
+  BeginDirectDraw();
   const Target t = CurrentTarget(*r);
   const Point p = LogicalToPhysical(t.o, t.w, t.h, Point{x, y});
   if (p.x < 0 || p.y < 0 || p.x >= t.w || p.y >= t.h) return 0;
@@ -254,6 +258,8 @@ bool ReadSpritePixels(int32_t slot, ImageBuffer* image) {
   const SpriteSlot& s = r->sprites[slot];
   if (s.width <= 0 || s.height <= 0 || !s.texture) return false;
   if (!image->Allocate(s.width, s.height)) return false;
+  // Queued quads may be drawing into it (an offscreen screen).
+  BeginDirectDraw();
   const size_t row_bytes = static_cast<size_t>(s.width) * 4;
   bool read = false;
   if (Framebuffers()) {

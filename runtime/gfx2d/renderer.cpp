@@ -3,7 +3,6 @@
 
 #include <GL/gl.h>
 
-#include "gfx2d/gl_extensions.h"
 #include "gfx2d/orientation.h"
 
 namespace qbx {
@@ -29,11 +28,15 @@ void OpenGLDizevide::ClearScreen(int colour) {
   clear_rgb[0] = static_cast<float>(colour & 0xFF) / 255.0f;
   clear_rgb[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
   clear_rgb[2] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+  // The clear covers whatever is still queued: the frame starts over here.
+  draws.Discard();
+  draws.NoteFrameStart(true);
   glClearColor(clear_rgb[0], clear_rgb[1], clear_rgb[2], 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void OpenGLDizevide::SetViewport(int x, int y, int w, int h) {
+  draws.Send(*this);  // queued quads belong to the old projection
   glMatrixMode(GL_PROJECTION);
   if (const OffscreenScreen* screen = BoundScreen()) {
     // A screen is drawn upright whatever the orientation, rows counted
@@ -70,23 +73,23 @@ void OpenGLDizevide::SetViewport(int x, int y, int w, int h) {
 
 void OpenGLDizevide::Reset2DState() {
   SetViewport(0, 0, 0, 0);
-  state_cache.Invalidate();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
+  GLStateCache& gl = state_cache;
+  gl.Invalidate();
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
-  glEnable(GL_ALPHA_TEST);
   alpha_reference = 0.05f;
-  glAlphaFunc(GL_GREATER, alpha_reference);
-  glColor4f(1, 1, 1, 1);
-  glDisable(GL_FOG);
+  gl.AlphaTest(alpha_reference);
+  gl.Colour(1, 1, 1, 1);
+  gl.Disable(GL_FOG);
   glDisable(GL_LINE_SMOOTH);
   glDisable(GL_POINT_SMOOTH);
-  glDisable(GL_STENCIL_TEST);
+  gl.Disable(GL_STENCIL_TEST);
   glDisable(GL_NORMALIZE);
-  glDisable(GL_LIGHTING);
+  gl.Disable(GL_LIGHTING);
   glShadeModel(GL_FLAT);
-  glDisable(GL_COLOR_MATERIAL);
-  glDisable(GL_DITHER);
+  gl.Disable(GL_COLOR_MATERIAL);
+  gl.Disable(GL_DITHER);
   glDisable(GL_POLYGON_SMOOTH);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_TEXTURE_GEN_S);
@@ -94,14 +97,11 @@ void OpenGLDizevide::Reset2DState() {
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
   glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
   smooth_filter = true;
-  if (GLExt().ActiveTextureARB) {  // texturing off on both units
-    GLExt().ActiveTextureARB(GL_TEXTURE1_ARB);
-    glDisable(GL_TEXTURE_2D);
-    GLExt().ActiveTextureARB(GL_TEXTURE0_ARB);
-  }
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
+  gl.SecondUnitOff();  // texturing off on both units
+  gl.Disable(GL_TEXTURE_2D);
   blending = false;
+  additive = false;
+  gl.Blend(BlendMode::kOff);
   current_alpha = 1.0f;
 }
 
@@ -113,13 +113,32 @@ void OpenGLDizevide::PrepareNextFrame() {
     } else if (clear_colour) {
       glClear(GL_COLOR_BUFFER_BIT);
     }
+    draws.NoteFrameStart(clear_colour);
   } else {
     if (clear_depth_once) {
       clear_depth_once = false;
       glClear(GL_DEPTH_BUFFER_BIT);
     }
     backgrounds[0].Draw();
+    draws.NoteFrameStart(backgrounds[0].Covers(*this));
   }
+}
+
+QuadState OpenGLDizevide::QuadStateFor(GLuint texture, GLint wrap, GLint filter) const {
+  QuadState s;
+  s.texture = texture;
+  s.wrap = texture ? wrap : 0;
+  s.filter = texture ? filter : 0;
+  s.blend = static_cast<uint32_t>(Blending());
+  s.alpha_ref = alpha_reference < 1.0f ? alpha_reference : 1.0f;
+  s.colour[3] = current_alpha;
+  return s;
+}
+
+void OpenGLDizevide::ApplyDrawState() {
+  state_cache.Blend(Blending());
+  state_cache.AlphaTest(alpha_reference);
+  state_cache.Colour(1, 1, 1, current_alpha);
 }
 
 void ClearScreen(int colour) {

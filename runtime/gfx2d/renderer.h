@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gfx2d/background.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/framebuffer.h"
 #include "gfx2d/screen.h"
 #include "gfx2d/sprite_slots.h"
@@ -43,6 +44,7 @@ class OpenGLDizevide {
   bool smooth_filter = true;
   float alpha_reference = 0.05f;
   bool blending = false;
+  bool additive = false;  // while blending: source alpha onto one
   int orientation = 0;
   int viewport[4] = {0, 0, 0, 0};  // logical x, y, w, h
 
@@ -54,6 +56,8 @@ class OpenGLDizevide {
   int32_t current_texture_slot = -1;  // last slot bound for drawing
   // Every enable and disable of the 2D code goes through here.
   GLStateCache state_cache;
+  // Quads waiting to be drawn, and the record of the frame on the window.
+  DrawQueue draws;
 
   // Offscreen screens (offscreen.h) and the render target: -1 is the
   // window's back buffer, else the screen number last passed to UseScreen.
@@ -76,6 +80,16 @@ class OpenGLDizevide {
   void Reset2DState();
   // Clears what the next frame starts from (after a presentation).
   void PrepareNextFrame();
+
+  BlendMode Blending() const {
+    return !blending ? BlendMode::kOff : additive ? BlendMode::kAdditive : BlendMode::kTranslucent;
+  }
+  // The state a quad queued now is drawn with: the program's blending,
+  // alpha test and alpha (in a white colour) on the given texture.
+  QuadState QuadStateFor(GLuint texture, GLint wrap, GLint filter) const;
+  // Puts the program's blending, alpha test and colour (1, 1, 1, alpha)
+  // back into GL after drawing that used other settings.
+  void ApplyDrawState();
 };
 
 // The process-wide renderer, null before start-up and after the end.

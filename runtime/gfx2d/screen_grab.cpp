@@ -10,6 +10,7 @@
 #include <new>
 
 #include "gfx2d/background.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/renderer.h"
 
 namespace qbx {
@@ -17,6 +18,9 @@ namespace qbx {
 void GrabBackground(int n) {
   OpenGLDizevide* r = Renderer();
   if (!r || n < 0 || n >= kBackgroundImages) return;
+  // Reads what is drawn so far, into textures that queued quads do not use.
+  BeginDirectDraw();
+  NotePictureChange();
   const int W = r->width, H = r->height;
   const int max_size = r->max_texture_size > 0 ? r->max_texture_size : 1024;
   int t = 128;
@@ -41,6 +45,7 @@ void GrabBackground(int n) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        r->state_cache.NoteTextureParams(texture, GL_REPEAT, GL_LINEAR, GL_LINEAR);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t, t, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.get());
       } else {
         glBindTexture(GL_TEXTURE_2D, texture);

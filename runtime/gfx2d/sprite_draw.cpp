@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "gfx2d/gl_extensions.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/renderer.h"
 #include "gfx2d/sprite_slots.h"
 
@@ -51,46 +51,42 @@ bool OutsideView(float x0, float y0, float x1, float y1) {
          std::min(y0, y1) >= h;
 }
 
-void ApplyFiltering() {
-  const GLint filter = Renderer()->smooth_filter ? GL_LINEAR : GL_NEAREST;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+GLint Filter() { return Renderer()->smooth_filter ? GL_LINEAR : GL_NEAREST; }
+
+// Queues a quad of the slot's picture. Every sprite quad is clamped: the
+// corners cover the picture exactly, and stretched or turned edges then do
+// not pick up texels from the opposite side.
+void QueueSpriteQuad(int32_t slot, const SpriteSlot& s, const QuadCorner corners[4],
+                     QuadSplit split) {
+  OpenGLDizevide* r = Renderer();
+  QueueQuad(r->QuadStateFor(s.texture, GL_CLAMP_TO_EDGE, Filter()), corners, split);
+  r->current_texture_slot = slot;
 }
 
-void SetWrap(GLint mode) {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+// The quad GL makes of four immediate-mode vertices with integer corners,
+// listed from the top right counter-clockwise; u0/u1 left/right, t0/t1
+// top/bottom.
+void QueueIntegerQuad(int32_t slot, const SpriteSlot& s, int32_t x, int32_t y, int32_t w,
+                      int32_t h, float u0, float u1, float t_top, float t_bottom) {
+  const float left = static_cast<float>(x), right = static_cast<float>(x + w);
+  const float top = static_cast<float>(y), bottom = static_cast<float>(y + h);
+  const QuadCorner c[4] = {{right, top, u1, t_top},
+                           {left, top, u0, t_top},
+                           {left, bottom, u0, t_bottom},
+                           {right, bottom, u1, t_bottom}};
+  QueueSpriteQuad(slot, s, c, QuadSplit::kQuad);
 }
 
-// Four (x, y, u, v) vertices as a fan, clamped so stretched edges do not
-// pick up texels from the opposite side.
-void DrawFan(const float* v) {
-  SetWrap(GL_CLAMP_TO_EDGE);
-  ApplyFiltering();
-  glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), v);
-  glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), v + 2);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-// An immediate-mode quad with integer corners, listed from the top right
-// counter-clockwise; u0/u1 left/right, t0/t1 top/bottom.
-void DrawQuad(int32_t x, int32_t y, int32_t w, int32_t h, float u0, float u1, float t_top,
-              float t_bottom) {
-  ApplyFiltering();
-  glBegin(GL_QUADS);
-  glTexCoord2f(u1, t_top);
-  glVertex2i(x + w, y);
-  glTexCoord2f(u0, t_top);
-  glVertex2i(x, y);
-  glTexCoord2f(u0, t_bottom);
-  glVertex2i(x, y + h);
-  glTexCoord2f(u1, t_bottom);
-  glVertex2i(x + w, y + h);
-  glEnd();
+// True when a quad with these corners lies wholly outside the viewport.
+bool CornersOutsideView(const QuadCorner c[4]) {
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, c[i].x);
+    x1 = std::max(x1, c[i].x);
+    y0 = std::min(y0, c[i].y);
+    y1 = std::max(y1, c[i].y);
+  }
+  return OutsideView(x0, y0, x1, y1);
 }
 
 struct FrameRect {
@@ -135,20 +131,17 @@ void AppendVertex(const PolygonVertexData& v) {
 void BindSpriteSlot(int32_t slot) {
   OpenGLDizevide* r = Renderer();
   if (!r) return;
-  const GLExtensions& ext = GLExt();
-  if (ext.ActiveTextureARB) {
-    ext.ActiveTextureARB(GL_TEXTURE1_ARB);
-    glDisable(GL_TEXTURE_2D);
-    ext.ActiveTextureARB(GL_TEXTURE0_ARB);
-  }
+  GLStateCache& gl = r->state_cache;
+  gl.SecondUnitOff();
   if (slot < 0 || !SpriteTable::Valid(slot)) {
-    r->state_cache.Disable(GL_TEXTURE_2D);
+    gl.Disable(GL_TEXTURE_2D);
     r->current_texture_slot = -1;
     return;
   }
-  glBindTexture(GL_TEXTURE_2D, r->sprites[slot].texture);
-  r->state_cache.Enable(GL_TEXTURE_2D);
-  SetWrap(GL_REPEAT);
+  const GLuint texture = r->sprites[slot].texture;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  gl.Enable(GL_TEXTURE_2D);
+  gl.TextureParams(texture, GL_REPEAT, kFilterAsIs);
   r->current_texture_slot = slot;
 }
 
@@ -158,8 +151,7 @@ void DrawSprite(int32_t slot, int32_t x, int32_t y) {
   if (OutsideView(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + s->width),
                   static_cast<float>(y + s->height)))
     return;
-  BindSpriteSlot(slot);
-  DrawQuad(x, y, s->width, s->height, 0, s->uMax, s->vMax, 0);
+  QueueIntegerQuad(slot, *s, x, y, s->width, s->height, 0, s->uMax, s->vMax, 0);
 }
 
 void StretchSprite(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -168,10 +160,11 @@ void StretchSprite(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h) {
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   if (OutsideView(fx, fy, fx + fw, fy + fh)) return;
-  BindSpriteSlot(slot);
-  const float v[16] = {fx,      fy + fh, 0,       0,       fx + fw, fy + fh, s->uMax, 0,
-                       fx + fw, fy,      s->uMax, s->vMax, fx,      fy,      0,       s->vMax};
-  DrawFan(v);
+  const QuadCorner c[4] = {{fx, fy + fh, 0, 0},
+                           {fx + fw, fy + fh, s->uMax, 0},
+                           {fx + fw, fy, s->uMax, s->vMax},
+                           {fx, fy, 0, s->vMax}};
+  QueueSpriteQuad(slot, *s, c, QuadSplit::kFan);
 }
 
 void DrawSpriteZoom(int32_t slot, double x, double y, double zoom_x, double zoom_y) {
@@ -191,20 +184,26 @@ void DrawSpriteRotated(int32_t slot, double x, double y, double angle) {
 void DrawSpriteRotZoom(int32_t slot, double x, double y, double angle, double zoom) {
   SpriteSlot* s = DrawableSlot(slot);
   if (!s) return;
-  BindSpriteSlot(slot);
   const float z = static_cast<float>(zoom);
   const float hw = z * s->width * 0.5f, hh = z * s->height * 0.5f;
   // Half a texel in from each edge, so the turned picture's border does not
   // sample the padding.
   const float u_lo = 0.5f / s->texWidth, u_hi = (s->width - 0.5f) / s->texWidth;
   const float t_lo = 0.5f / s->texHeight, t_hi = (s->height - 0.5f) / s->texHeight;
-  glPushMatrix();
-  glTranslatef(static_cast<float>(x) + s->width / 2, static_cast<float>(y) + s->height / 2, 0);
-  glRotatef(static_cast<float>(angle), 0, 0, -1);
-  const float v[16] = {-hw, hh, u_lo, t_lo, hw, hh, u_hi, t_lo,
-                       hw, -hh, u_hi, t_hi, -hw, -hh, u_lo, t_hi};
-  DrawFan(v);
-  glPopMatrix();
+  // Turned clockwise in GL's y-up terms (counter-clockwise on screen) about
+  // the centre of the unscaled picture, with the sine and cosine taken as a
+  // GL rotation matrix takes them.
+  const float degrees = static_cast<float>(angle);
+  const float rad = static_cast<float>(degrees * M_PI / 180.0);
+  const float c = std::cos(rad), sn = std::sin(rad);
+  const float cx = static_cast<float>(x) + s->width / 2, cy = static_cast<float>(y) + s->height / 2;
+  auto corner = [&](float dx, float dy, float u, float t) {
+    return QuadCorner{cx + (c * dx + sn * dy), cy + (-sn * dx + c * dy), u, t};
+  };
+  const QuadCorner q[4] = {corner(-hw, hh, u_lo, t_lo), corner(hw, hh, u_hi, t_lo),
+                           corner(hw, -hh, u_hi, t_hi), corner(-hw, -hh, u_lo, t_hi)};
+  if (CornersOutsideView(q)) return;
+  QueueSpriteQuad(slot, *s, q, QuadSplit::kFan);
 }
 
 void SetAnimFrameSize(int32_t slot, int32_t frame_width, int32_t frame_height) {
@@ -223,29 +222,33 @@ void DrawAnim(int32_t slot, int32_t frame, int32_t x, int32_t y) {
   SpriteSlot* s = DrawableSlot(slot);
   FrameRect f;
   if (!s || !FrameTexture(*s, frame, &f)) return;
-  BindSpriteSlot(slot);
-  DrawQuad(x, y, s->frameWidth, s->frameHeight, f.u_left, f.u_right, f.t_top, f.t_bottom);
+  if (OutsideView(static_cast<float>(x), static_cast<float>(y),
+                  static_cast<float>(x + s->frameWidth), static_cast<float>(y + s->frameHeight)))
+    return;
+  QueueIntegerQuad(slot, *s, x, y, s->frameWidth, s->frameHeight, f.u_left, f.u_right, f.t_top,
+                   f.t_bottom);
 }
 
 void StretchAnim(int32_t slot, int32_t frame, int32_t x, int32_t y, int32_t w, int32_t h) {
   SpriteSlot* s = DrawableSlot(slot);
   FrameRect f;
   if (!s || !FrameTexture(*s, frame, &f)) return;
-  BindSpriteSlot(slot);
   // The right and bottom edges reach a tenth of a pixel further so that
   // stretched frames laid side by side leave no gaps.
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   const float r = fx + w + 0.1f, b = fy + h + 0.1f;
-  const float v[16] = {fx, fy, f.u_left,  f.t_top,    fx, b,  f.u_left,  f.t_bottom,
-                       r,  b,  f.u_right, f.t_bottom, r,  fy, f.u_right, f.t_top};
-  DrawFan(v);
+  const QuadCorner c[4] = {{fx, fy, f.u_left, f.t_top},
+                           {fx, b, f.u_left, f.t_bottom},
+                           {r, b, f.u_right, f.t_bottom},
+                           {r, fy, f.u_right, f.t_top}};
+  if (CornersOutsideView(c)) return;
+  QueueSpriteQuad(slot, *s, c, QuadSplit::kFan);
 }
 
 void DrawAnimRotZoom(int32_t slot, int32_t frame, double x, double y, double angle, double zoom) {
   SpriteSlot* s = DrawableSlot(slot);
   FrameRect f;
   if (!s || !FrameTexture(*s, frame, &f)) return;
-  BindSpriteSlot(slot);
   const float ul = f.u_left + 0.5f / s->texWidth, ur = f.u_right - 0.5f / s->texWidth;
   const float tb = f.t_bottom + 0.5f / s->texHeight, tt = f.t_top - 0.5f / s->texHeight;
   const float rad = static_cast<float>(angle) * 0.017453292f;
@@ -254,24 +257,18 @@ void DrawAnimRotZoom(int32_t slot, int32_t frame, double x, double y, double ang
   const float hw = s->frameWidth * z * 0.5f, hh = s->frameHeight * z * 0.5f;
   const float cx = static_cast<float>(x) + s->frameWidth / 2;
   const float cy = static_cast<float>(y) + s->frameHeight / 2;
-  auto corner = [&](float dx, float dy, float u, float t, float* out) {
-    out[0] = cx + c * dx + sn * dy;
-    out[1] = cy - sn * dx + c * dy;
-    out[2] = u;
-    out[3] = t;
+  auto corner = [&](float dx, float dy, float u, float t) {
+    return QuadCorner{cx + c * dx + sn * dy, cy - sn * dx + c * dy, u, t};
   };
-  float v[16];
-  corner(-hw, -hh, ul, tt, v);
-  corner(-hw, hh, ul, tb, v + 4);
-  corner(hw, hh, ur, tb, v + 8);
-  corner(hw, -hh, ur, tt, v + 12);
-  DrawFan(v);
+  const QuadCorner q[4] = {corner(-hw, -hh, ul, tt), corner(-hw, hh, ul, tb),
+                           corner(hw, hh, ur, tb), corner(hw, -hh, ur, tt)};
+  if (CornersOutsideView(q)) return;
+  QueueSpriteQuad(slot, *s, q, QuadSplit::kFan);
 }
 
 void BeginPolygon(int32_t slot, int32_t mode) {
   SpriteSlot* s = nullptr;
   if (slot >= 0) s = DrawableSlot(slot);
-  BindSpriteSlot(s ? slot : -1);
   g_polygon.count = 0;
   GrowPolygon(3);
   g_polygon.vertex_colours = false;
@@ -322,8 +319,9 @@ void EndPolygon() {
   if (!r || g_polygon.count == 0) return;
   static const GLenum kModes[] = {GL_TRIANGLE_FAN, GL_TRIANGLES, GL_TRIANGLE_STRIP};
   if (g_polygon.mode < 0 || g_polygon.mode > 2) return;
-  // Other draws may have bound another texture since BeginPolygon.
+  BeginDirectDraw();
   BindSpriteSlot(g_polygon.slot);
+  GLStateCache& gl = r->state_cache;
   const char* base = reinterpret_cast<const char*>(g_polygon.vertices.get());
   const GLsizei stride = sizeof(PolygonVertexData);
   glVertexPointer(2, GL_FLOAT, stride, base);
@@ -331,12 +329,12 @@ void EndPolygon() {
   if (g_polygon.slot >= 0) {
     glTexCoordPointer(2, GL_FLOAT, stride, base + 8);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    ApplyFiltering();
+    gl.TextureParams(r->sprites[g_polygon.slot].texture, GL_REPEAT, Filter());
   }
   const bool colours = g_polygon.vertex_colours || r->current_alpha != 1.0f;
   if (colours) {
     g_polygon.vertex_colours = true;
-    r->state_cache.Enable(GL_DITHER);
+    gl.Enable(GL_DITHER);
     glShadeModel(GL_SMOOTH);
     glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + 16);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -345,10 +343,12 @@ void EndPolygon() {
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   if (colours) {
-    glColor4f(1, 1, 1, r->current_alpha);
+    // The colour array leaves the current colour undefined.
+    gl.ForgetColour();
+    gl.Colour(1, 1, 1, r->current_alpha);
     glDisableClientState(GL_COLOR_ARRAY);
     glShadeModel(GL_FLAT);
-    r->state_cache.Disable(GL_DITHER);
+    gl.Disable(GL_DITHER);
   }
 }
 
@@ -356,30 +356,17 @@ void SetAlphaMode(double value) {
   OpenGLDizevide* r = Renderer();
   if (!r) return;
   const float v = static_cast<float>(value);
-  if (v == 0) {
-    r->state_cache.Disable(GL_BLEND);
-    r->blending = false;
-    r->current_alpha = 1.0f;
-  } else {
-    r->state_cache.Enable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, v > 0 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    r->blending = true;
-    r->current_alpha = std::fabs(v) > 1.0f ? 1.0f : std::fabs(v);
-  }
-  glColor4f(1, 1, 1, r->current_alpha);
+  r->blending = v != 0;
+  r->additive = v > 0;
+  r->current_alpha = v == 0 || std::fabs(v) > 1.0f ? 1.0f : std::fabs(v);
+  r->ApplyDrawState();
 }
 
 void SetAlphaTest(double ref) {
   OpenGLDizevide* r = Renderer();
   if (!r) return;
-  const float f = static_cast<float>(ref);
-  r->alpha_reference = f;
-  if (f >= 1.0f) {
-    r->state_cache.Disable(GL_ALPHA_TEST);
-  } else {
-    r->state_cache.Enable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, f);
-  }
+  r->alpha_reference = static_cast<float>(ref);
+  r->state_cache.AlphaTest(r->alpha_reference);
 }
 
 int32_t PolygonVertexCount() { return g_polygon.count; }

@@ -4,7 +4,8 @@
 // polygons; the blending mode and alpha test that govern every draw.
 // Coordinates are pixels of the viewport, origin top-left, y down; angles
 // in degrees, positive turning counter-clockwise on screen. A draw from a
-// free slot shows nothing.
+// free slot shows nothing. Quads are queued (draw_queue.h), so GL sees them
+// when something else needs it or the frame ends.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,8 @@ void SetAlphaMode(double value);
 void SetAlphaTest(double ref);
 
 // Binds a slot's texture on unit 0 (a negative slot: untextured) with unit
-// 1 off; shared with the fonts and offscreen screens.
+// 1 off, wrapping, for drawing that does not go through the queue
+// (polygons, collision masks).
 void BindSpriteSlot(int32_t slot);
 
 // The polygon list as it stands, for the tests of its growth and splits.

@@ -55,6 +55,8 @@ void SpriteTable::Free(int32_t slot) {
   masks_[slot].reset();
   SpriteSlot& s = slots_[slot];
   if (s.texture || s.mipTexture) {
+    // Quads still queued may draw from it.
+    NotePictureChange();
     // Unbind on both units so no unit keeps a deleted texture current.
     const GLExtensions& ext = GLExt();
     if (ext.ActiveTextureARB) {
@@ -63,6 +65,10 @@ void SpriteTable::Free(int32_t slot) {
       ext.ActiveTextureARB(GL_TEXTURE0_ARB);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (OpenGLDizevide* r = Renderer()) {
+      r->state_cache.DeleteTexture(&s.texture);
+      r->state_cache.DeleteTexture(&s.mipTexture);
+    }
     if (s.texture) glDeleteTextures(1, &s.texture);
     if (s.mipTexture) glDeleteTextures(1, &s.mipTexture);
   }

@@ -17,14 +17,19 @@ GLint MaxTextureSize() {
   return size > 0 ? size : 1024;
 }
 
-void SetWrapAndFilter(GLint min_filter, GLint mag_filter) {
+// On the texture bound now, which is `name`.
+void SetWrapAndFilter(GLuint name, GLint min_filter, GLint mag_filter) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+  if (OpenGLDizevide* r = Renderer()) {
+    r->state_cache.NoteTextureParams(name, GL_REPEAT, min_filter, mag_filter);
+  }
 }
 
 void DeleteName(GLuint* name) {
+  if (OpenGLDizevide* r = Renderer()) r->state_cache.ForgetTexture(*name);
   if (*name) glDeleteTextures(1, name);
   *name = 0;
 }
@@ -44,6 +49,8 @@ bool CreateTexture(const ImageBuffer& image, int32_t x, int32_t y, int32_t w, in
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]());
   if (!buffer) return false;
   CopyRectUpsideDown(image, x, y, w, h, pw, buffer.get());
+  // Queued quads may still draw from the name about to be re-created.
+  NotePictureChange();
 
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -58,7 +65,7 @@ bool CreateTexture(const ImageBuffer& image, int32_t x, int32_t y, int32_t w, in
   }
   glBindTexture(GL_TEXTURE_2D, *texture);
   const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-  SetWrapAndFilter(filter, filter);
+  SetWrapAndFilter(*texture, filter, filter);
 
   if (normal_map) {
     std::unique_ptr<uint8_t[]> normals(new (std::nothrow) uint8_t[bytes]);
@@ -80,7 +87,7 @@ bool CreateTexture(const ImageBuffer& image, int32_t x, int32_t y, int32_t w, in
   if (mip_texture) {
     glGenTextures(1, mip_texture);
     glBindTexture(GL_TEXTURE_2D, *mip_texture);
-    SetWrapAndFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    SetWrapAndFilter(*mip_texture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     int32_t size = SquareForMipmaps(buffer.get(), pw, ph);
     for (GLint level = 0;; ++level) {
       glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,

@@ -76,6 +76,7 @@ enum class EventType {
   kMouseButton,
   kMouseWheel,
   kResized,
+  kExposed,       // the window's content was lost or shown again
 };
 
 struct Event {
@@ -94,6 +95,9 @@ struct Event {
 bool PollEvent(Event* event);
 // Looks at the next waiting event without taking it.
 bool PeekEvent(Event* event);
+// Waits until an event is waiting or timeout_ms milliseconds have passed,
+// without taking it; false on timeout.
+bool WaitForEvent(int timeout_ms);
 
 // Takes the system's waiting input into the event queue without handling
 // any event: held keys, buttons and the press records below are brought up

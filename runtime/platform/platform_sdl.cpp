@@ -84,6 +84,11 @@ bool Translate(const SDL_Event& e, Event* out) {
           out->x = e.window.data1;
           out->y = e.window.data2;
           return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          out->type = EventType::kExposed;
+          return true;
         default:
           return false;
       }
@@ -317,6 +322,8 @@ bool PeekEvent(Event* event) {
   }
   return false;
 }
+
+bool WaitForEvent(int timeout_ms) { return SDL_WaitEventTimeout(nullptr, timeout_ms) == 1; }
 
 void PumpInput() { SDL_PumpEvents(); }
 

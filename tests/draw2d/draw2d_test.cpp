@@ -16,6 +16,7 @@
 #include "frame/startup.h"
 #include "frame/window.h"
 #include "gfx2d/background.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image/image_buffer.h"
 #include "gfx2d/orientation.h"
@@ -41,6 +42,7 @@ constexpr int32_t kRedC = 0x0000FF, kBlueC = 0xFF0000, kWhiteC = 0xFFFFFF;
 // The back buffer's pixel at physical (x, y), y down from the window's top.
 Rgb Pixel(int x, int y) {
   uint8_t p[4] = {};
+  SendPendingDraws();
   glReadPixels(x, Renderer()->height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
   return {p[0], p[1], p[2]};
 }

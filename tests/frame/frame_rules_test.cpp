@@ -77,6 +77,44 @@ TEST(FrameSlot, NoSleepWhenSevenOrFewerMillisecondsRemain) {
   EXPECT_GT(clock.pumps, 1);  // busy-polled with messages pumped
 }
 
+// A clock whose message queue can be waited on: a wait ends at the next
+// message's arrival or after the time asked for.
+struct WaitingClock : SimClock {
+  std::vector<double> arrivals;  // times at which a message comes in
+  std::vector<double> waits;
+  void WaitForMessages(double ms) override {
+    waits.push_back(ms);
+    double until = t + ms;
+    for (double a : arrivals) {
+      if (a > t && a < until) until = a;
+    }
+    t = until;
+  }
+};
+
+TEST(FrameSlot, LastMillisecondsWaitForMessagesInsteadOfPolling) {
+  struct Case {
+    double remaining;
+    std::vector<double> arrivals;  // after the start
+  } cases[] = {{16, {}}, {5, {}}, {16, {14.2, 14.5}}, {2.5, {}}};
+  for (const Case& c : cases) {
+    WaitingClock clock;
+    clock.t = 1000;
+    for (double a : c.arrivals) clock.arrivals.push_back(1000 + a);
+    double next = 1000 + c.remaining;
+    ASSERT_EQ(FrameSlotWait(kP, &next, clock), 1);
+    // Released in the last millisecond before the slot, never after it.
+    EXPECT_GE(clock.t, 1000 + c.remaining - 1.25) << c.remaining;
+    EXPECT_LE(clock.t, 1000 + c.remaining + 0.25) << c.remaining;
+    // Every wait stops by the last millisecond; the loop pumps once per
+    // wait and per message, not in a spin.
+    for (double w : clock.waits) EXPECT_LE(w, c.remaining - 1) << c.remaining;
+    EXPECT_LE(clock.pumps, 3 + static_cast<int>(c.arrivals.size()) * 2) << c.remaining;
+    EXPECT_FALSE(clock.waits.empty()) << c.remaining;
+    EXPECT_DOUBLE_EQ(next, 1000 + c.remaining + kP);
+  }
+}
+
 TEST(FrameSlot, PumpEndStopsTheWaitAndZeroPeriodDoesNotAdvance) {
   SimClock ended;
   ended.pump_limit = 0;

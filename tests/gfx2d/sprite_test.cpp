@@ -13,6 +13,7 @@
 #include "core/status.h"
 #include "frame/startup.h"
 #include "gfx2d/collision.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/renderer.h"
 #include "gfx2d/sprite_draw.h"
 #include "gfx2d/sprite_slots.h"
@@ -37,6 +38,7 @@ Rgb Colour(int32_t c) { return {c & 255, (c >> 8) & 255, (c >> 16) & 255}; }
 // The back buffer's pixel at logical (x, y), y down.
 Rgb ScreenPixel(int x, int y) {
   uint8_t p[4] = {};
+  SendPendingDraws();
   glReadPixels(x, Renderer()->height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
   return {p[0], p[1], p[2]};
 }

@@ -18,6 +18,7 @@
 
 #include "core/status.h"
 #include "frame/error_log.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/orientation.h"
 #include "gfx2d/primitives.h"
 #include "gfx2d/renderer.h"
@@ -50,6 +51,7 @@ inline Texels ReadTexture(int32_t slot) {
   Texels t;
   if (!s.texture || s.width <= 0) return t;
   std::vector<uint8_t> all(static_cast<size_t>(s.texWidth) * s.texHeight * 4);
+  SendPendingDraws();  // quads may still be on their way into the texture
   glBindTexture(GL_TEXTURE_2D, s.texture);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
@@ -67,6 +69,7 @@ inline Texels ReadTexture(int32_t slot) {
 // The window's back buffer at physical (x, y), y down.
 inline int32_t WindowPixel(int x, int y) {
   uint8_t p[4] = {};
+  SendPendingDraws();
   glReadPixels(x, Renderer()->height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
   return p[0] | (p[1] << 8) | (p[2] << 16);
 }

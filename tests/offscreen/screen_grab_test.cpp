@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx2d/background.h"
+#include "gfx2d/draw_queue.h"
 #include "gfx2d/screen_grab.h"
 #include "gl_readback.h"
 #include "test_pictures.h"
@@ -18,6 +19,7 @@ namespace {
 std::vector<uint8_t> ReadWindow() {
   const int w = Renderer()->width, h = Renderer()->height;
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+  SendPendingDraws();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   return rgba;

@@ -1,0 +1,265 @@
+// What the real editor costs, measured from outside: the zandrel program
+// runs as a child under the display, and its CPU time (all its threads,
+// from /proc) is read over a stretch of seconds
+//   - idle: the pointer still in the middle, nothing changing on screen;
+//   - scrolling: the pointer on the right edge, the view moving every frame;
+// next to qbx_editor_reference, a plain SDL2 + GL program drawing the same
+// picture every frame, run the same way and interleaved with the editor.
+// Also the time from starting the program to its first frame on the screen
+// (seen in the X server's pixels), and, in this process, whether a level of
+// 100 x 1000 tiles, every cell filled, scrolls at 60 frames per second.
+// Needs a display (`make bench` gives it a virtual one when there is none);
+// QBX_BENCH_ROUNDS (3) and QBX_BENCH_IDLE_SECONDS (10) set the lengths, and
+// QBX_BENCH_EDITOR names another build of the editor to measure.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "editor.h"
+#include "frame/clock.h"
+#include "frame/frame_loop.h"
+#include "frame/startup.h"
+#include "level.h"
+
+namespace {
+
+using qbx::test::Child;
+using qbx::test::Shell;
+using qbx::test::TempDir;
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned long kBarPixel = 0x004000;  // the editor's top bar
+
+std::string BinFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+std::string EditorProgram() {
+  const char* other = std::getenv("QBX_BENCH_EDITOR");
+  return other && *other ? other : BinFolder() + "/zandrel";
+}
+
+double EnvNumber(const char* name, double fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atof(v) : fallback;
+}
+
+// CPU seconds (user and system, every thread) the process has used.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::atof(field.c_str());
+    if (i == 15) stime = std::atof(field.c_str());
+  }
+  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Percent of one core the child uses over the next `seconds`.
+double CorePercent(pid_t pid, double seconds) {
+  const double cpu0 = CpuSeconds(pid);
+  const auto t0 = Clock::now();
+  qbx::test::SleepSeconds(seconds);
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  return 100 * (CpuSeconds(pid) - cpu0) / wall;
+}
+
+unsigned long ScreenPixel(Display* dpy, int x, int y) {
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
+}
+
+// The mapped top-level window of the process, or 0 while there is none.
+Window WindowOf(Display* dpy, pid_t pid) {
+  const Atom pid_atom = XInternAtom(dpy, "_NET_WM_PID", True);
+  if (pid_atom == None) return 0;
+  Window root = 0, parent = 0, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(dpy, children[i], &attributes) ||
+        attributes.map_state != IsViewable)
+      continue;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+      found = children[i];
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Screen pixel at window pixel (x, y) of the process's window; 0 while it
+// has none.
+unsigned long WindowPixel(Display* dpy, pid_t pid, int x, int y) {
+  const Window w = WindowOf(dpy, pid);
+  Window child = 0;
+  int sx = 0, sy = 0;
+  if (!w || !XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), x, y, &sx, &sy, &child)) return 0;
+  return ScreenPixel(dpy, sx, sy);
+}
+
+// Puts the pointer in the middle of the screen, where a program started
+// now finds it in the middle of its window.
+void CentrePointer(Display* dpy) {
+  const int screen = DefaultScreen(dpy);
+  Shell("xdotool mousemove " + std::to_string(DisplayWidth(dpy, screen) / 2) + " " +
+        std::to_string(DisplayHeight(dpy, screen) / 2));
+}
+
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Figures {
+  std::vector<double> first_frame_ms, idle, scrolling, idle_every_frame;
+  std::vector<double> reference_idle, reference_scrolling;
+};
+
+// One run of the editor: first frame, idle, then scrolling. False when the
+// editor did not show its first frame.
+bool MeasureEditor(Display* dpy, double idle_seconds, double scroll_seconds, Figures* f) {
+  TempDir dir;
+  const std::string program = dir.File("zandrel");
+  std::filesystem::copy_file(EditorProgram(), program);
+  CentrePointer(dpy);
+  const auto start = Clock::now();
+  Child child({program}, dir.path(), "/");
+  bool shown = false;
+  while (!shown && Clock::now() - start < std::chrono::seconds(20)) {
+    shown = WindowPixel(dpy, child.pid(), 320, 30) == kBarPixel;
+    if (!shown) usleep(500);
+  }
+  if (!shown) {
+    std::printf("the editor's first frame did not appear: %s\n", child.Stderr().c_str());
+    return false;
+  }
+  f->first_frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  qbx::test::SleepSeconds(1.0);
+  f->idle.push_back(CorePercent(child.pid(), idle_seconds));
+  Shell("xdotool mousemove_relative -- 2000 0");  // the right edge: the view scrolls right
+  qbx::test::SleepSeconds(0.3);
+  f->scrolling.push_back(CorePercent(child.pid(), scroll_seconds));
+  return true;
+}
+
+// The editor idle with every frame drawn, for comparison.
+void MeasureEditorDrawingEveryFrame(Display* dpy, double idle_seconds, Figures* f) {
+  TempDir dir;
+  const std::string program = dir.File("zandrel");
+  std::filesystem::copy_file(EditorProgram(), program);
+  CentrePointer(dpy);
+  Child child({program}, dir.path(), "/", {"QBX_NO_FRAME_SKIP=1"});
+  qbx::test::SleepSeconds(1.5);
+  f->idle_every_frame.push_back(CorePercent(child.pid(), idle_seconds));
+}
+
+double MeasureReference(const char* mode, double seconds) {
+  TempDir dir;
+  Child child({BinFolder() + "/qbx_editor_reference", QBX_SOURCE_DIR "/app/data", mode},
+              dir.path(), "/");
+  qbx::test::SleepSeconds(mode[0] == 'i' ? 1.5 : 0.6);
+  return CorePercent(child.pid(), seconds);
+}
+
+// In this process: the whole 100 x 1000 grid, scrolled 0.2 tiles a frame
+// at 60 frames per second, as the editor scrolls with the pointer at the
+// edge. Frames per second reached, and the work per frame before the wait.
+void MeasureHugeLevel() {
+  if (!qbx::RuntimeStart(qbx::kShowDefault, "editor benchmark")) {
+    std::printf("100 x 1000 level: no runtime\n");
+    return;
+  }
+  zandrel::StartEditor();
+  // Eleven kinds of tile on the diagonals, so neighbours always differ.
+  const std::string codes = "1234567CPTb";
+  std::string pattern;
+  while (pattern.size() < 1000 + codes.size()) pattern += codes;
+  zandrel::Level& level = zandrel::CurrentLevel();
+  level.width = 1000;
+  level.height = 99;
+  for (int r = 0; r < 100; ++r) level.rows[r] = pattern.substr(r % codes.size(), 1000).c_str();
+  qbx::LimitFps(60);
+  for (int i = 0; i < 30; ++i) {  // settle
+    zandrel::EditorFrame();
+    qbx::ShowScreen();
+  }
+  const int kFrames = 360;
+  double work_ms = 0;
+  const double t0 = qbx::TimerMs();
+  for (int i = 0; i < kFrames; ++i) {
+    zandrel::CameraX = 0.2 * (i % 400);
+    const double a = qbx::TimerMs();
+    zandrel::EditorFrame();
+    qbx::ShowScreen();
+    work_ms += qbx::TimerMs() - a;
+  }
+  const double seconds = (qbx::TimerMs() - t0) / 1000;
+  std::printf("100 x 1000 level scrolling: %.1f fps (goal 60); %.1f ms a frame with the wait\n",
+              kFrames / seconds, work_ms / kFrames);
+}
+
+}  // namespace
+
+int main() {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::printf("no display\n");
+    return 1;
+  }
+  const int rounds = static_cast<int>(EnvNumber("QBX_BENCH_ROUNDS", 3));
+  const double idle_seconds = EnvNumber("QBX_BENCH_IDLE_SECONDS", 10);
+  const double scroll_seconds = std::min(idle_seconds, 5.0);  // the view stops after 6.7 s
+  Figures f;
+  for (int round = 0; round < rounds; ++round) {
+    if (!MeasureEditor(dpy, idle_seconds, scroll_seconds, &f)) continue;
+    f.reference_scrolling.push_back(MeasureReference("scroll", scroll_seconds));
+    f.reference_idle.push_back(MeasureReference("idle", idle_seconds));
+    MeasureEditorDrawingEveryFrame(dpy, idle_seconds, &f);
+  }
+  XCloseDisplay(dpy);
+  std::printf("medians of %d rounds (percent of one core)\n", rounds);
+  std::printf("start to first frame on screen: %.1f ms (goal under 100)\n", Median(f.first_frame_ms));
+  std::printf("idle, unchanged screen: editor %.1f %%, editor drawing every frame %.1f %%, "
+              "plain GL %.1f %% (goal at most 5 %%)\n",
+              Median(f.idle), Median(f.idle_every_frame), Median(f.reference_idle));
+  // Each round's editor and plain-GL runs follow each other, so their ratio
+  // sees the same load; the median ratio over the rounds is the figure.
+  std::vector<double> ratios;
+  for (size_t i = 0; i < f.scrolling.size() && i < f.reference_scrolling.size(); ++i) {
+    ratios.push_back(f.scrolling[i] / std::max(f.reference_scrolling[i], 0.01));
+  }
+  std::printf("scrolling: editor %.1f %%, plain GL %.1f %%, ratio %.2f (goal at most 1.10)\n",
+              Median(f.scrolling), Median(f.reference_scrolling), Median(ratios));
+  std::fflush(stdout);
+  MeasureHugeLevel();
+  std::fflush(stdout);
+  std::_Exit(0);
+}
