@@ -24,6 +24,7 @@
 #include "gfx2d/image/texture_prep.h"
 #include "editor.h"
 #include "level.h"
+#include "palette.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "gfx2d/pixel_transfer.h"
 #include "gfx2d/primitives.h"
 #include "gfx2d/renderer.h"
+#include "gfx2d/screen.h"
 #include "gfx2d/sprite_draw.h"
 #include "gfx2d/sprite_slots.h"
 

@@ -13,6 +13,7 @@
 #include "gfx2d/draw_queue.h"
 #include "gfx2d/font.h"
 #include "gfx2d/primitives.h"
+#include "gfx2d/screen.h"
 #include "gfx2d/sprite_draw.h"
 #include "gfx2d/sprite_slots.h"
 #include "input/input.h"
