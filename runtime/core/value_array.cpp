@@ -308,6 +308,13 @@ template struct ArrayStore<StrValue>;
 }  // namespace detail
 
 template <ArrayElement T>
+T* ValueArray<T>::FromEndOrOutOfBounds(int32_t i) noexcept {
+  if (i < 0) i += sizes_[0];
+  if (i >= 0 && i < sizes_[0]) return &elements_[i];
+  return OutOfBounds(1, i, 0, 0, 0);
+}
+
+template <ArrayElement T>
 T* ValueArray<T>::OutOfBounds(int32_t given, int32_t i, int32_t j, int32_t k, int32_t l) const noexcept {
   const int32_t indices[4] = {i, j, k, l};
   detail::ReportOutOfBounds(sizes_, indices, given);

@@ -66,12 +66,14 @@ class ValueArray {
   ValueArray& operator=(const ValueArray&) = delete;
 
   // One index; a negative index counts once from the end (-1 is the last).
+  // The common case is one unsigned compare and a load; counting from the
+  // end and the report are out of line, so a loop keeps its values in
+  // registers.
   T& operator[](int32_t i) {
-    if (i < 0) i += sizes_[0];
     if (static_cast<uint32_t>(i) < static_cast<uint32_t>(sizes_[0])) [[likely]] {
       return elements_[i];
     }
-    return *OutOfBounds(1, i, 0, 0, 0);
+    return *FromEndOrOutOfBounds(i);
   }
   const T& operator[](int32_t i) const { return const_cast<ValueArray&>(*this)[i]; }
 
@@ -105,6 +107,7 @@ class ValueArray {
     return *OutOfBounds(given, i, j, k, l);
   }
 
+  [[gnu::noinline]] T* FromEndOrOutOfBounds(int32_t i) noexcept;
   // The bounds report and the fatal hand-over. Should the hand-over return
   // (the program is already ending), the access goes on with a spare
   // element that belongs to no array.
