@@ -19,6 +19,7 @@ OpenGLDizevide::~OpenGLDizevide() {
 }
 
 void OpenGLDizevide::ClearScreen(int colour) {
+  Leave3D();
   backgrounds[0].Release();
   if (colour == -1) {
     clear_colour = false;

@@ -76,8 +76,7 @@ void ShaderTable::Release() {
 
 bool ShaderTable::Load(int32_t slot, const char* vertex_file, const char* fragment_file,
                        ShaderReporter report) {
-  const ShaderApi& gl = Shaders();
-  if (!gl.Complete()) {
+  if (!Shaders().Complete()) {
     report("No OpenGL 2.0 Shader Support");
     return false;
   }
@@ -85,9 +84,16 @@ bool ShaderTable::Load(int32_t slot, const char* vertex_file, const char* fragme
     SetStatus(kStatusOutOfMemory);
     return false;
   }
-  if (slot == current_) Use(-1);  // its program is about to be deleted
-  Slot& s = slots_[slot];
-  Clear(s);
+  Clear(slots_[slot]);
+  const bool linked = Build(slots_[slot], vertex_file, fragment_file, report);
+  // A slot in use goes on in use with what it holds now.
+  if (slot == current_) Use(slot);
+  return linked;
+}
+
+bool ShaderTable::Build(Slot& s, const char* vertex_file, const char* fragment_file,
+                        ShaderReporter report) {
+  const ShaderApi& gl = Shaders();
   if (!Compile(GL_VERTEX_SHADER, vertex_file, &s.vertex, report)) return false;
   if (!Compile(GL_FRAGMENT_SHADER, fragment_file, &s.fragment, report)) return false;
   s.program = gl.CreateProgram();

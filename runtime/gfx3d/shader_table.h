@@ -45,6 +45,7 @@ class ShaderTable {
     bool linked = false;
   };
   void Clear(Slot& s);
+  bool Build(Slot& s, const char* vertex_file, const char* fragment_file, ShaderReporter report);
   // Where the current program has the uniform or attribute, or -1 (then
   // reported, when there is a reporter).
   GLint Find(const char* name, bool attribute, ShaderReporter report) const;

@@ -8,9 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/str_value.h"
 #include "gfx2d/font.h"
+#include "gfx2d/offscreen.h"
+#include "gfx2d/sprite_slots.h"
 #include "gfx2d/primitives.h"
 #include "scene_fixture.h"
 
@@ -477,6 +480,41 @@ TEST_F(Scene, AViewportSetBeforeEnteringFramesTheScene) {
   EXPECT_NEAR(sy, 120, 1e-3);
   EXPECT_EQ(Pixel(480, 120), kWhite);
   EXPECT_EQ(Pixel(160, 120), kBlack);
+}
+
+TEST_F(Scene, ScenesDrawIntoOffscreenScreensUpright) {
+  constexpr int32_t kSlot = 200;
+  CreateScreen(0, kSlot, 64, 32);
+  UseScreen(0);
+  Begin3DMode(90, 1, 100);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 64);
+  EXPECT_EQ(viewport[3], 32);
+  // At distance 10 the view is 40 wide and 20 high: this square sits in
+  // the upper left quarter, around the screen's pixel (16, 8).
+  Square(-10, 5, -10, 3, 1, 0, 0);
+  double sx = 0, sy = 0, sz = 0;
+  WorldToScreen(-10, 5, -10, &sx, &sy, &sz);
+  EXPECT_NEAR(sx, 16, 1e-3);
+  EXPECT_NEAR(sy, 8, 1e-3);
+  End3DMode();
+  UseScreen(-1);
+  // The sprite's texture holds its rows bottom first.
+  const SpriteSlot& s = Renderer()->sprites[kSlot];
+  std::vector<uint8_t> texels(static_cast<size_t>(s.texWidth) * s.texHeight * 4);
+  glBindTexture(GL_TEXTURE_2D, s.texture);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  Renderer()->current_texture_slot = -1;
+  auto texel = [&](int x, int y) {
+    const uint8_t* p = &texels[(static_cast<size_t>(s.height - 1 - y) * s.texWidth + x) * 4];
+    return Rgb{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(texel(16, 8), kRed);
+  EXPECT_NE(texel(48, 24), kRed);
+  EXPECT_NE(texel(16, 24), kRed);
+  Renderer()->sprites.Free(kSlot);
 }
 
 }  // namespace

@@ -133,8 +133,12 @@ TEST_F(Shader, AProgramDrawsWithItsUniformsUntilSwitchedOff) {
     SetShaderFloat("missing", 1);  // no shader: nothing to report
     EXPECT_TRUE(g_texts.empty());
   }
-  // The end of a frame switches shaders off too.
+  // Loading again into the slot in use draws with the new program.
   UseShader(3);
+  ASSERT_TRUE(LoadShader(3, File("v", kVertex).c_str(),
+                         File("yellow", "void main() { gl_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }\n").c_str()));
+  EXPECT_EQ(Drawn(), (Rgb{255, 255, 0}));
+  // The end of a frame switches shaders off too.
   ShowScreen();
   EXPECT_EQ(scene().shaders.current(), -1);
 }
