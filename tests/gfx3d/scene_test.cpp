@@ -447,16 +447,15 @@ TEST_F(Scene, The2DCallAfter3DDrawsIn2DAndQueued2DGoesFirst) {
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-  // Text, a viewport change and the end call all return too.
-  Begin3DMode(60, 1, 100);
-  PrintText(StrValue("x"), 0, 0, 0);
-  EXPECT_FALSE(Renderer()->in_3d);
-  Begin3DMode(60, 1, 100);
-  SetViewport(0, 0, 0, 0);
-  EXPECT_FALSE(Renderer()->in_3d);
-  Begin3DMode(60, 1, 100);
-  End3DMode();
-  EXPECT_FALSE(Renderer()->in_3d);
+  // Text, a viewport change, a clear and the end call all return too.
+  for (void (*to_2d)() : {+[] { PrintText(StrValue("x"), 0, 0, 0); }, +[] { SetViewport(0, 0, 0, 0); },
+                          +[] { ClearScreen(0); }, +[] { End3DMode(); }}) {
+    Begin3DMode(60, 1, 100);
+    SetFog(0x0000FF, 1, 1, 0);
+    to_2d();
+    EXPECT_FALSE(Renderer()->in_3d);
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+  }
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 640);
