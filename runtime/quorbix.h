@@ -53,6 +53,9 @@
 #include "gfx2d/sprite_draw.h"
 #include "gfx2d/sprite_slots.h"
 
+// 3D: camera, lights, fog, the object transform, shadows and shaders.
+#include "gfx3d/scene3d.h"
+
 // Input: keyboard (DIK key numbers), mouse, joysticks and typed characters.
 #include "input/input.h"
 

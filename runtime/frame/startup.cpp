@@ -23,6 +23,7 @@
 #include "gfx2d/font.h"
 #include "gfx2d/image/image_decode.h"
 #include "gfx2d/renderer.h"
+#include "gfx3d/scene.h"
 #include "input/input_state.h"
 #include "net/net.h"
 #include "platform/platform.h"
@@ -35,6 +36,7 @@ std::string g_exe_folder;
 void ReleaseInput() { DestroyInput(); }
 
 void ReleaseRenderer() {
+  DestroyScene3D();  // it draws through the renderer, so it goes first
   delete Renderer();
   SetRenderer(nullptr);
 }
@@ -113,7 +115,8 @@ int RuntimeStart(int show_state, const char* caption) {
   // after telling a session's host that this program's players leave.
   SetReleaseStep(ReleaseStep::kNetSession, NetLeaveSession);
   SetReleaseStep(ReleaseStep::kNetworking, NetShutdownAll);
-  // The 3D scene joins here, after the network state.
+  LogLine("3D\n");
+  CreateScene3D(renderer);
 
   LogLine("Input\n");
   CreateInput();

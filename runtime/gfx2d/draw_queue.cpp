@@ -205,6 +205,9 @@ bool DrawQueue::SameAsShown(const FrameHeader& header) const {
 }
 
 bool DrawQueue::FinishFrame(OpenGLDizevide& r) {
+  // A frame that ends in 3D closes what 3D drawing left open first.
+  r.Leave3D();
+  if (r.scene) r.scene->FrameEnds();
   const FrameHeader header = HeaderOf(r);
   const bool recorded = batching_ && whole_ && start_covers_ && r.render_target == -1;
   if (skipping_ && recorded && !stale_ && SameAsShown(header)) {
@@ -229,7 +232,10 @@ void DrawQueue::BeginFrame() {
 }
 
 void QueueQuads(const QuadState& state, const QuadCorner* corners, int count, QuadSplit split) {
-  if (OpenGLDizevide* r = Renderer()) r->draws.Add(*r, state, corners, count, split);
+  if (OpenGLDizevide* r = Renderer()) {
+    r->Leave3D();
+    r->draws.Add(*r, state, corners, count, split);
+  }
 }
 
 void SendPendingDraws() {
@@ -237,6 +243,13 @@ void SendPendingDraws() {
 }
 
 void BeginDirectDraw() {
+  if (OpenGLDizevide* r = Renderer()) {
+    r->Leave3D();
+    BeginSceneDraw();
+  }
+}
+
+void BeginSceneDraw() {
   if (OpenGLDizevide* r = Renderer()) {
     r->draws.Send(*r);
     r->draws.MarkDrawnDirectly();

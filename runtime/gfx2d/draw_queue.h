@@ -144,9 +144,12 @@ inline void QueueQuad(const QuadState& state, const QuadCorner corners[4], QuadS
 }
 // Sends what is queued, before GL is used some other way.
 void SendPendingDraws();
-// Before drawing or reading outside the queue: sends what is queued, and
-// the frame is then drawn in any case.
+// Before 2D drawing or reading outside the queue: returns from 3D drawing
+// to the 2D state, sends what is queued, and the frame is then drawn in
+// any case.
 void BeginDirectDraw();
+// The same for drawing in the 3D scene's state, which stays as it is.
+void BeginSceneDraw();
 // Before changing a texture, the render target or anything else that makes
 // the same drawing look different: sends what is queued, and the next frame
 // is drawn in any case.

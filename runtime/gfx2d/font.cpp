@@ -185,7 +185,13 @@ void PrintText(const StrValue& text, double x, double y, int32_t proportional) {
   PrintTextAt(text, x, y, 0, proportional);
 }
 
-void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t proportional) {
+namespace {
+
+// Text at depth z: queued with the 2D drawing when flat, else one strip at
+// once; in the scene's state (in_scene) always one strip, leaving the 3D
+// state as it is.
+void PrintGlyphs(const StrValue& text, double x, double y, double z, int32_t proportional,
+                 bool in_scene) {
   OpenGLDizevide* r = Renderer();
   const uint32_t n = text.Length();
   if (!r || n == 0) return;
@@ -226,7 +232,7 @@ void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t pro
     px += advance;
   }
   if (glyphs == 0) return;
-  if (z == 0) {
+  if (z == 0 && !in_scene) {
     // Flat text joins the sprite queue: each glyph is one stretch of the
     // strip (the joins between glyphs have no area).
     QueueQuads(r->QuadStateFor(s.texture, GL_REPEAT, kFilterAsIs), g_glyph_corners.data(), glyphs,
@@ -242,7 +248,11 @@ void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t pro
     const float vertex[5] = {q.x, q.y, zf, q.u, q.v};
     std::memcpy(v + i * 5, vertex, sizeof vertex);
   }
-  BeginDirectDraw();
+  if (in_scene) {
+    BeginSceneDraw();
+  } else {
+    BeginDirectDraw();
+  }
   BindSpriteSlot(slot);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -251,6 +261,16 @@ void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t pro
   glDrawArrays(GL_TRIANGLE_STRIP, 0, glyphs * 4);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+}  // namespace
+
+void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t proportional) {
+  PrintGlyphs(text, x, y, z, proportional, false);
+}
+
+void PrintTextInScene(const StrValue& text, double x, double y, double z, int32_t proportional) {
+  PrintGlyphs(text, x, y, z, proportional, true);
 }
 
 int32_t TextWidth(const StrValue& text, int32_t proportional) {

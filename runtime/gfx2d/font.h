@@ -30,8 +30,11 @@ void LoadFont(const char* name, int32_t n);
 void SetFont(int32_t n);
 int32_t CurrentFont();
 void PrintText(const StrValue& text, double x, double y, int32_t proportional);
-// The same at a depth of the caller's (the 3D renderer's text).
+// The same at a depth of the caller's, in the 2D state.
 void PrintTextAt(const StrValue& text, double x, double y, double z, int32_t proportional);
+// Text in the 3D scene's state (its camera, transform and depth test), at
+// once as one strip; the 3D state stays.
+void PrintTextInScene(const StrValue& text, double x, double y, double z, int32_t proportional);
 int32_t TextWidth(const StrValue& text, int32_t proportional);
 void GetFontSize(int32_t* width, int32_t* height);
 void GetFontSize(double* width, double* height);

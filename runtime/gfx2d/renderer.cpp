@@ -19,6 +19,7 @@ OpenGLDizevide::~OpenGLDizevide() {
 }
 
 void OpenGLDizevide::ClearScreen(int colour) {
+  Leave3D();
   backgrounds[0].Release();
   if (colour == -1) {
     clear_colour = false;
@@ -35,7 +36,14 @@ void OpenGLDizevide::ClearScreen(int colour) {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void OpenGLDizevide::LeaveScene() {
+  in_3d = false;
+  if (scene) scene->Leave3D();
+  Reset2DState();
+}
+
 void OpenGLDizevide::SetViewport(int x, int y, int w, int h) {
+  Leave3D();
   draws.Send(*this);  // queued quads belong to the old projection
   glMatrixMode(GL_PROJECTION);
   if (const OffscreenScreen* screen = BoundScreen()) {
@@ -82,10 +90,10 @@ void OpenGLDizevide::Reset2DState() {
   gl.AlphaTest(alpha_reference);
   gl.Colour(1, 1, 1, 1);
   gl.Disable(GL_FOG);
-  glDisable(GL_LINE_SMOOTH);
+  gl.Disable(GL_LINE_SMOOTH);
   glDisable(GL_POINT_SMOOTH);
   gl.Disable(GL_STENCIL_TEST);
-  glDisable(GL_NORMALIZE);
+  gl.Disable(GL_NORMALIZE);
   gl.Disable(GL_LIGHTING);
   glShadeModel(GL_FLAT);
   gl.Disable(GL_COLOR_MATERIAL);

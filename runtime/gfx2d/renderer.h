@@ -14,6 +14,17 @@
 
 namespace qbx {
 
+// What the 3D scene (gfx3d/scene.h) is told when 2D drawing takes the GL
+// state back.
+class SceneLink {
+ public:
+  virtual ~SceneLink() = default;
+  // 2D drawing resumes after 3D drawing: finish what 3D left open.
+  virtual void Leave3D() = 0;
+  // The frame is about to be shown.
+  virtual void FrameEnds() = 0;
+};
+
 class OpenGLDizevide {
  public:
   OpenGLDizevide() = default;
@@ -70,6 +81,16 @@ class OpenGLDizevide {
     return s.saved_binding != -1 && s.slot >= 0 ? &s : nullptr;
   }
 
+  // The 3D scene on this renderer, and whether 3D drawing owns the GL
+  // state (its projection, lights, depth test) since its Begin3DMode.
+  SceneLink* scene = nullptr;
+  bool in_3d = false;
+  // Every 2D call starts here: after 3D drawing it lets the scene finish
+  // and restores the 2D state (Reset2DState).
+  void Leave3D() {
+    if (in_3d) LeaveScene();
+  }
+
   // Size of the logical screen: turned by a quarter turn in orientations 1, 3.
   int LogicalWidth() const { return (orientation & 1) ? height : width; }
   int LogicalHeight() const { return (orientation & 1) ? width : height; }
@@ -90,6 +111,9 @@ class OpenGLDizevide {
   // Puts the program's blending, alpha test and colour (1, 1, 1, alpha)
   // back into GL after drawing that used other settings.
   void ApplyDrawState();
+
+ private:
+  void LeaveScene();
 };
 
 // The process-wide renderer, null before start-up and after the end.

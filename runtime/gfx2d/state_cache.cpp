@@ -11,7 +11,7 @@ namespace {
 // Unit 0's GL_TEXTURE_2D: unit 1 is handled by SecondUnitOff.
 constexpr GLenum kCached[] = {GL_BLEND,      GL_ALPHA_TEST, GL_TEXTURE_2D, GL_DITHER,
                               GL_DEPTH_TEST, GL_CULL_FACE,  GL_LIGHTING,   GL_FOG,
-                              GL_STENCIL_TEST, GL_COLOR_MATERIAL};
+                              GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_NORMALIZE, GL_LINE_SMOOTH};
 
 // Texture names are small numbers handed out from 1 up; settings of names
 // beyond this are simply not remembered.

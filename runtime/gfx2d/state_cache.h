@@ -1,4 +1,4 @@
-// What the 2D renderer last told GL, so that a setting repeated from draw to
+// What the 2D renderer and the 3D scene last told GL, so that a setting repeated from draw to
 // draw does not reach the driver again: enable flags, the blend and alpha
 // functions, the current colour, texture unit 1 being off, and each
 // texture's wrap mode and filters. The 2D state reset marks everything but
@@ -47,7 +47,7 @@ class GLStateCache {
   void Invalidate();
 
  private:
-  static constexpr int kCaps = 10;
+  static constexpr int kCaps = 12;
   struct TextureState {
     GLint wrap = 0, min_filter = 0, mag_filter = 0;  // 0: unknown
   };
