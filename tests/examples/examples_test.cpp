@@ -3,6 +3,9 @@
 // (and its caption, or what it plays), and ends on a short Escape with exit
 // code 0.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -20,9 +23,10 @@ namespace {
 struct Example {
   TempDir dir;
   RunningGame game;
-  void Start(const std::string& name, const std::vector<std::string>& env = {}) {
+  void Start(const std::string& name, const std::vector<std::string>& env = {},
+             const std::vector<std::string>& args = {}) {
     std::filesystem::copy_file(std::string(QBX_BIN_DIR) + "/" + name, dir.File(name));
-    game.Start(dir.File(name), dir.path(), env);
+    game.Start(dir.File(name), dir.path(), env, args);
   }
 };
 
@@ -246,6 +250,131 @@ TEST(Examples, SoundBoardWorksSilentWithoutASoundDevice) {
   EXPECT_GT(TextPixels(shot, 64, 34, 500, 42), 100);  // why it is silent
   EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
   EXPECT_NE(ReadFile(ex.dir.File("ErrorLog.txt")).find("no sound: "), std::string::npos);
+}
+
+// ---- chat ---------------------------------------------------------------------
+
+// A port nobody listens on now, so that the test's chat does not meet
+// another program's session on the default port.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0;
+  close(fd);
+  return ok ? ntohs(a.sin_port) : 0;
+}
+
+// The chat's conversation: text from x 24 to 620, between y 40 and 420.
+constexpr int kChatLeft = 24, kChatRight = 620, kChatTop = 40, kChatBottom = 420;
+
+// The conversation's lines of text as bands of pixel rows, top to bottom.
+struct Band {
+  int y0, y1;  // inclusive
+};
+std::vector<Band> TextBands(const Screenshot& s) {
+  std::vector<Band> bands;
+  bool in_band = false;
+  for (int y = kChatTop; y < kChatBottom; ++y) {
+    const bool lit = TextPixels(s, kChatLeft, y, kChatRight, y + 1) > 0;
+    if (lit && !in_band) bands.push_back({y, y});
+    if (lit) bands.back().y1 = y;
+    in_band = lit;
+  }
+  return bands;
+}
+
+// Whether the conversation's last line in `shot` is, pixel for pixel, the
+// line drawn in `line` of `reference`: the same text, set by the same font.
+bool LastLineIs(const Screenshot& shot, const Screenshot& reference, Band line) {
+  const std::vector<Band> bands = TextBands(shot);
+  if (bands.empty() || bands.back().y1 - bands.back().y0 != line.y1 - line.y0) return false;
+  for (int dy = 0; dy <= line.y1 - line.y0; ++dy)
+    for (int x = kChatLeft; x < kChatRight; ++x)
+      if (shot.Pixel(x, bands.back().y0 + dy) != reference.Pixel(x, line.y0 + dy)) return false;
+  return true;
+}
+
+// One chat: the lines it shows once it shows `count` of them.
+Screenshot LinesShown(Example& chat, size_t count) {
+  return chat.game.ShotUntil([&](const Screenshot& s) { return TextBands(s).size() == count; }, 10);
+}
+
+// A line typed into `from` (which has the keys) shows in `to` exactly as
+// `from` shows it as its own.
+void SendsLine(Example& from, Example& to, const std::string& text, size_t from_lines, size_t to_lines) {
+  from.game.Focus();
+  from.game.Raise();
+  from.game.Do("type --delay 30 '" + text + "'");
+  from.game.Do("key Return");
+  const Screenshot sent = LinesShown(from, from_lines);
+  const std::vector<Band> mine = TextBands(sent);
+  ASSERT_EQ(mine.size(), from_lines) << "the sender's own line of \"" << text << "\"";
+  to.game.Raise();
+  const Screenshot got =
+      to.game.ShotUntil([&](const Screenshot& s) { return LastLineIs(s, sent, mine.back()); }, 10);
+  EXPECT_TRUE(LastLineIs(got, sent, mine.back())) << "\"" << text << "\" did not arrive";
+  EXPECT_EQ(TextBands(got).size(), to_lines);
+}
+
+TEST(Examples, ChatCarriesLinesBothWaysAndTellsOfJoinsAndDepartures) {
+  const std::string port = std::to_string(FreePort());
+  Example ann, bea;
+  ASSERT_NO_FATAL_FAILURE(ann.Start("chat", {}, {"--name", "Ann", "--port", port}));
+  ASSERT_TRUE(WaitUntil([&] { return ann.game.Title() == "Chat: Ann hosting on port " + port; }, 10))
+      << ann.game.Title();
+  // The second start finds the port taken and joins; it asks for a name.
+  ASSERT_NO_FATAL_FAILURE(bea.Start("chat", {}, {"--port", port}));
+  bea.game.Do("type --delay 30 Bea");
+  bea.game.Do("key Return");
+  ASSERT_TRUE(WaitUntil([&] { return bea.game.Title() == "Chat: Bea in the chat at 127.0.0.1:" + port; }, 10))
+      << bea.game.Title() << bea.game.child().Stderr();
+
+  // Bea: "You joined the chat", "Ann is here"; Ann: "Waiting for others
+  // to join ...", "Bea joined".
+  EXPECT_EQ(TextBands(LinesShown(bea, 2)).size(), 2u);
+  ann.game.Raise();
+  EXPECT_EQ(TextBands(LinesShown(ann, 2)).size(), 2u);
+
+  ASSERT_NO_FATAL_FAILURE(SendsLine(bea, ann, "hello there, Ann!", 3, 3));
+  ASSERT_NO_FATAL_FAILURE(SendsLine(ann, bea, "Hi Bea", 4, 4));
+
+  // The host leaves: Bea is told, and a line sent then says it went
+  // nowhere.
+  ann.game.Focus();
+  EXPECT_EQ(ann.game.Quit(), 0) << ann.game.child().Stderr();
+  bea.game.Raise();
+  EXPECT_EQ(TextBands(LinesShown(bea, 5)).size(), 5u);  // "Ann left"
+  bea.game.Focus();
+  bea.game.Do("type --delay 30 anyone");
+  bea.game.Do("key Return");
+  EXPECT_EQ(TextBands(LinesShown(bea, 6)).size(), 6u);  // "Not sent: ..."
+  EXPECT_EQ(bea.game.Quit(), 0) << bea.game.child().Stderr();
+}
+
+TEST(Examples, ChatThatCannotStartSaysWhyAndEndsOnEscape) {
+  const std::string nobody = std::to_string(FreePort());
+  const std::vector<std::vector<std::string>> cases = {
+      {"--name", "Ann", "--port", "99999"},
+      {"--name", "Ann", "--port"},
+      {"--name", "Ann", "--loud"},
+      {"--name", "Ann", "--join", "127.0.0.1", "--port", nobody},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args[2]);
+    Example ex;
+    ASSERT_NO_FATAL_FAILURE(ex.Start("chat", {}, args));
+    // "The chat cannot start:" over the reason and how to start it.
+    const Screenshot shot =
+        ex.game.ShotUntil([](const Screenshot& s) { return TextPixels(s, 24, 60, 620, 72) > 50; }, 10);
+    EXPECT_GT(TextPixels(shot, 24, 40, 620, 52), 50);
+    EXPECT_GT(TextPixels(shot, 24, 60, 620, 72), 50);
+    EXPECT_EQ(ex.game.Title(), "Chat");
+    EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+  }
 }
 
 }  // namespace

@@ -22,15 +22,22 @@ class RunningGame {
  public:
   // Runs program with TMPDIR in dir (its error log lands there); use with
   // ASSERT_NO_FATAL_FAILURE.
-  void Start(const std::string& program, const std::string& dir, const std::vector<std::string>& env = {}) {
+  void Start(const std::string& program, const std::string& dir, const std::vector<std::string>& env = {},
+             const std::vector<std::string>& args = {}) {
     dir_ = dir;
     // The pointer away from the window, where it draws nothing.
     Shell("xdotool mousemove 0 0");
-    child_ = std::make_unique<Child>(std::vector<std::string>{program}, dir, "/", env);
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    child_ = std::make_unique<Child>(argv, dir, "/", env);
     window_ = FindWindow(child_->pid(), 20);
     ASSERT_NE(window_, 0u) << child_->Stderr();
-    Shell("xdotool windowfocus --sync " + std::to_string(window_));
+    Focus();
   }
+  // With several games on the screen: keys go to the focused one, and
+  // screenshots show the one raised last (they all sit at the same place).
+  void Focus() { Shell("xdotool windowfocus --sync " + std::to_string(window_)); }
+  void Raise() { Shell("xdotool windowraise " + std::to_string(window_)); }
   // An xdotool command line such as "key 1" or "type 42".
   void Do(const std::string& command) { Shell("xdotool " + command); }
   std::string Title() const { return WindowName(window_); }
