@@ -244,15 +244,10 @@ struct Chat {
     }
   }
 
-  // Says goodbye and ends the program. The host passes every message on,
-  // its own too, and the end of the program ends its session: so the
-  // goodbye must have been passed on before. The host takes what comes
-  // on a connection in order, so once it has answered a question sent
-  // after the goodbye (how many players are here), it has passed the
-  // goodbye on.
+  // Says goodbye and ends the program; the session passes the goodbye on
+  // before it closes.
   void Leave() {
     Send("L" + name);
-    qbx::NetPlayerCount();
     qbx::EndProgram();  // which also tells the host that our player left
   }
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "net/net.h"
+#include "net/session_host.h"
 #include "net/session_record.h"
 #include "net/session_thread.h"
 #include "net/socket_slots.h"
@@ -169,9 +170,13 @@ void NetEndSession() {
   {
     SessionLock lock(s.lock);
     s.connection.Drain(kDrainMs);
+    // The host's own last texts are now waiting on its side of the
+    // connection: relay them before the links close, or a goodbye sent just
+    // before ending would reach nobody.
+    if (s.hosting) net::ServeLinks(s);
     s.connection.Close();
     for (auto& link : s.links) {
-      link->Flush();
+      link->Drain(kDrainMs);
       link->Close();
     }
     s.links.clear();

@@ -71,6 +71,13 @@ std::string Run(const std::string& verb, std::istringstream& in) {
   if (verb == "count") return std::to_string(qbx::NetPlayerCount());
   if (verb == "name") return qbx::NetPlayerName(Int(in)).Text();
   if (verb == "end") return qbx::NetEndSession(), "ok";
+  if (verb == "send-end") {  // a last text, then the end at once
+    const int from = Int(in);
+    const int to = Int(in);
+    const bool sent = qbx::NetSendMessage(from, to, qbx::StrValue(Rest(in).c_str()));
+    qbx::NetEndSession();
+    return std::to_string(sent);
+  }
   if (verb == "leave") return qbx::NetLeaveSession(), "ok";
   return "unknown command " + verb;
 }

@@ -92,6 +92,20 @@ TEST(SessionProcesses, AHostAndThreeJoinersRegisterAndExchangeTexts) {
   EXPECT_EQ(s[1].Do("get " + std::to_string(b)), "");
 }
 
+TEST(SessionProcesses, TheHostsLastTextsReachEveryoneBeforeItEnds) {
+  for (int round = 0; round < 5; ++round) {
+    Sessions s(2);
+    const int h = s.host.Number("create h");
+    const int a = s[0].Number("create a");
+    const int b = s[1].Number("create b");
+    EXPECT_EQ(Send(s.host, h, a, "to a"), "1");
+    EXPECT_EQ(s.host.Do("send-end " + std::to_string(h) + " 0 goodbye"), "1");
+    EXPECT_EQ(Await(s[0], a), "to a") << "round " << round;
+    EXPECT_EQ(Await(s[0], a), "goodbye") << "round " << round;
+    EXPECT_EQ(Await(s[1], b), "goodbye") << "round " << round;
+  }
+}
+
 TEST(SessionProcesses, PeersThatMisbehaveLeaveTheHostServingTheOthers) {
   Sessions s(2);
   const int a = s[0].Number("create a");
