@@ -8,6 +8,7 @@
 // display, and falls back to a silent audio output when no device opens.
 #include <SDL.h>
 #include <mpv/client.h>
+#include <sys/stat.h>
 #include <mpv/render_gl.h>
 
 #include <GL/gl.h>
@@ -125,6 +126,13 @@ bool SetOptions(mpv_handle* mpv, MediaSurface surface) {
 }  // namespace
 
 MediaPlayer* MediaOpen(const std::string& path, MediaSurface surface, std::string* reason) {
+  // Only regular files: the player would wait for ever on a named pipe
+  // without a writer, and could not be closed while it does.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *reason = "not a regular file";
+    return nullptr;
+  }
   auto* p = new MediaPlayer;
   p->mpv = mpv_create();
   if (!p->mpv) {

@@ -129,16 +129,20 @@ TEST_F(Video, EndsByItselfAtTheEndInEveryCommonFormat) {
   }
 }
 
+// A missing file, a file that is no video and a named pipe (which no one
+// writes to, so opening it would wait for ever) all fail with status 3, at
+// once and without a background video left behind.
 TEST_F(Video, MissingAndBrokenFilesFailWithStatusThree) {
   Child missing({kProbe, "missing"}, tmp_.path(), "/");
   EXPECT_TRUE(missing.WaitForOutput("end\n", 30)) << missing.Stdout();
   EXPECT_NE(missing.Stdout().find("play 3 3\nstart 3 0\n"), std::string::npos) << missing.Stdout();
   EXPECT_EQ(missing.Wait(10), 0);
-  for (const char* name : {"corrupt.mp4", "notes.mp4"}) {
-    Child play({kProbe, "play", File(name)}, tmp_.path(), "/");
+  ASSERT_EQ(mkfifo(tmp_.File("pipe.mp4").c_str(), 0600), 0);
+  for (const std::string& name : {File("corrupt.mp4"), File("notes.mp4"), tmp_.File("pipe.mp4")}) {
+    Child play({kProbe, "play", name}, tmp_.path(), "/");
     EXPECT_TRUE(play.WaitForOutput("played 3 3\n", 30)) << name << ": " << play.Stdout();
     EXPECT_EQ(play.Wait(10), 0) << name;
-    Child start({kProbe, "once", File(name)}, tmp_.path(), "/");
+    Child start({kProbe, "once", name}, tmp_.path(), "/");
     EXPECT_TRUE(start.WaitForOutput("started 3\nplaying 0\n", 30)) << name << ": " << start.Stdout();
     EXPECT_EQ(start.Wait(10), 0) << name;
   }
@@ -201,14 +205,14 @@ TEST_F(Video, OnceVideoStopsPlayingAtItsEnd) {
 }
 
 // WaitKey keeps a looping video going: after the wait a 1.2 s video is
-// where its latest start put it, not held at its end.
+// where its latest start put it, not held at its end. The key goes to
+// whichever window has the focus: the video's window gave it back.
 TEST_F(Video, WaitKeyRestartsTheLoop) {
   Child child({kProbe, "wait", File("second.mp4")}, tmp_.path(), "/");
-  const unsigned long window = FindWindow(child.pid(), 20);
-  ASSERT_NE(window, 0u);
+  ASSERT_NE(FindWindow(child.pid(), 20), 0u);
   ASSERT_TRUE(child.WaitForOutput("waiting\n", 20)) << child.Stdout();
   SleepSeconds(1.8);
-  Shell("xdotool windowfocus --sync " + std::to_string(window) + " key space");
+  Shell("xdotool key space");
   ASSERT_TRUE(child.WaitForOutput("end\n", 10)) << child.Stdout();
   const std::string out = child.Stdout();
   const size_t at = out.find("position ");
