@@ -25,18 +25,21 @@
 #include "core/value_array.h"
 
 // The frame: AppMain, start-up with a program's own settings, the frame loop
-// and clocks, the caption, the text prompt, quitting and the program's end.
+// and clocks, the caption, the text prompt, video playback, file dialogs,
+// quitting and the program's end.
 #include "frame/app_main.h"
 #include "frame/caption.h"
 #include "frame/clock.h"
 #include "frame/debug.h"
 #include "frame/end_program.h"
+#include "frame/file_request.h"
 #include "frame/frame_loop.h"
 #include "frame/named_calls.h"
 #include "frame/prompt.h"
 #include "frame/quit_request.h"
 #include "frame/settings.h"
 #include "frame/startup.h"
+#include "frame/video.h"
 
 // 2D drawing: sprites and their pictures, primitives, the screen, background
 // pictures, bitmap fonts, offscreen screens, orientation and pixel transfer.

@@ -10,6 +10,7 @@
 #include "frame/frame_slot.h"
 #include "frame/named_calls.h"
 #include "frame/quit_request.h"
+#include "frame/video.h"
 #include "frame/window.h"
 #include "gfx2d/offscreen.h"
 #include "input/input.h"
@@ -192,6 +193,7 @@ void ShowScreen() {
   // requests (quit_request.h).
   NoteQuitKey(kQuitEscape, QuitKeysEnabled && QuitKeyDown());
   NoteQuitKey(kQuitAltF4, KeyState(56) && KeyState(62));
+  RestartDueVideo();
 
   MessageCallback callback = LookUpMessageCallback();
   PumpMessages(r, callback);
@@ -206,6 +208,7 @@ void WaitKey() {
   OpenGLDizevide* r = Renderer();
   const uint32_t before = DiscardKeyPresses();
   while (platform::KeyPressCount() == before) {
+    RestartDueVideo();
     if (!PumpMessages(r, LookUpMessageCallback())) EndOrderly();
     PauseWait();
   }

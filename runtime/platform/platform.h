@@ -184,6 +184,52 @@ bool AudioVoicePlaying(uint64_t voice);
 // Stops that play and rewinds it; false when there is no device.
 bool AudioStopVoice(uint64_t voice);
 
+// ---- Media playback (platform_video_mpv.cpp) ---------------------------------
+
+// A video or music file opened by the media player. kProgramWindow draws the
+// frames, on request, into the program's GL context; kOwnWindow shows them by
+// itself in a borderless window of the player's own, which keeps playing
+// while the program runs. Without a sound device the player plays silently.
+struct MediaPlayer;
+enum class MediaSurface { kProgramWindow, kOwnWindow };
+
+// Opens and loads the file, paused at its start. Null with *reason when the
+// file cannot be played (missing, not a media file, no decoder), within a
+// few seconds at most.
+MediaPlayer* MediaOpen(const std::string& path, MediaSurface surface, std::string* reason);
+void MediaClose(MediaPlayer* player);
+// The source picture's size; false for a file without pictures.
+bool MediaVideoSize(MediaPlayer* player, int* width, int* height);
+// Length and position in milliseconds.
+double MediaLength(MediaPlayer* player);
+double MediaPosition(MediaPlayer* player);
+// True once playback stood still at the end of the file.
+bool MediaAtEnd(MediaPlayer* player);
+void MediaSeekToStart(MediaPlayer* player);
+void MediaSetPaused(MediaPlayer* player, bool paused);
+// Volume on the scale where 1000 is the file's own loudness and 0 silence.
+void MediaSetVolume(MediaPlayer* player, int volume);
+// kProgramWindow: draws the newest frame, when one is due, over the whole
+// default framebuffer of the current GL context (width x height pixels),
+// scaled to fit and centred with black bars. True when it drew.
+bool MediaDrawFrame(MediaPlayer* player, int width, int height);
+// Tells the player that a drawn frame was presented.
+void MediaFramePresented(MediaPlayer* player);
+
+// Gives the keyboard focus to the program's window without raising it over
+// other windows.
+void FocusProgramWindow();
+
+// ---- File dialogs (platform_dialog.cpp) ----------------------------------------
+
+// The desktop's file chooser as a separate program. filters holds
+// description and pattern pairs (patterns separated by ";", as "*.mil;*.txt").
+enum class DialogResult { kChosen, kCancelled, kFailed, kUnavailable };
+DialogResult ChooseFile(bool open, const std::vector<std::string>& filters, std::string* path,
+                        std::string* reason);
+// The chooser's command arguments for those filters (exposed for tests).
+std::vector<std::string> FileChooserArguments(bool open, const std::vector<std::string>& filters);
+
 // ---- Sockets ------------------------------------------------------------------
 
 // IPv4 TCP and UDP sockets (platform_sockets.cpp). Addresses and ports are in
