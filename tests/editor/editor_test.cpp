@@ -563,14 +563,15 @@ TEST(Zandrel, ASaveOnAFullDiskShowsWhyAndKeepsTheEdits) {
   e.Choose(1);  // tile "2"
   e.ClickAt(110, 135);  // cell 4, 5
   e.ClickAt(60, 455);  // SAVE
-  EXPECT_GT(MessagePixels(GrabScreen(e.dir.path())), 40);
+  EXPECT_TRUE(WaitUntil([&] { return MessagePixels(GrabScreen(e.dir.path())) > 40; }, 5));
   EXPECT_EQ(ReadFile(disk.File("level.mil")), level);
   EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "level.mil"}));
   ASSERT_TRUE(e.child->Running()) << e.child->Stderr();
 
   disk.Unfill();
   e.Click();  // SAVE again, with room
-  std::vector<std::string> saved = Lines(ReadFile(disk.File("level.mil")));
+  std::vector<std::string> saved;
+  WaitUntil([&] { return (saved = Lines(ReadFile(disk.File("level.mil")))).size() == 13u; }, 5);
   ASSERT_EQ(saved.size(), 13u);
   EXPECT_EQ(saved[5 + 5], "11112111");
   EXPECT_EQ(disk.Names(), (std::vector<std::string>{"level.mil"}));

@@ -85,10 +85,12 @@ TEST(Examples, BouncerFillsTheScreenWithMovingSpritesAndShowsTheFrameRate) {
 constexpr unsigned kGuessBackground = 0x301c10, kTooHigh = 0x2020d0, kTooLow = 0xd06020, kRight = 0x20b020,
                    kNotANumber = 0x808080;
 
-// The colour of try i's square, once it is there.
+// The colour of try i's square, once it is there (a shot taken while the
+// window is still being drawn may hold anything else).
 unsigned TrySquare(Example& ex, int i) {
   const int x = 40 + (i % 16) * 36 + 2, y = 80 + (i / 16) * 32 + 2;
-  return ex.game.ShotUntil([&](const Screenshot& s) { return s.Pixel(x, y) != kGuessBackground; }, 5).Pixel(x, y);
+  const auto is_square = [](unsigned c) { return c == kTooHigh || c == kTooLow || c == kRight || c == kNotANumber; };
+  return ex.game.ShotUntil([&](const Screenshot& s) { return is_square(s.Pixel(x, y)); }, 5).Pixel(x, y);
 }
 
 void Answer(Example& ex, const std::string& text) {
