@@ -304,7 +304,17 @@ bool EnterFullScreen(int width, int height, int bits_per_pixel) {
 }
 
 bool EnterDesktopFullScreen() {
-  return g_window && SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  if (!g_window) return false;
+  int display = SDL_GetWindowDisplayIndex(g_window);
+  if (display < 0) display = 0;
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+  // The window is made to cover the display first, so it is full screen
+  // also where no window manager acts on the request that follows.
+  SDL_SetWindowBordered(g_window, SDL_FALSE);
+  SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
+  SDL_SetWindowSize(g_window, bounds.w, bounds.h);
+  return SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 void LeaveFullScreen() {
