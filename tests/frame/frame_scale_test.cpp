@@ -17,6 +17,8 @@ namespace qbx::test {
 namespace {
 
 const std::string kProbe = std::string(QBX_BIN_DIR) + "/qbx_scale_probe";
+// Draws only queued pictures and text, so its unchanged frames are skipped.
+const std::string kSkipProbe = std::string(QBX_BIN_DIR) + "/qbx_skip_probe";
 constexpr unsigned kMark = 0x20C0F0;  // as the probe draws it, R + G * 256 + B * 65536
 
 struct Geometry {
@@ -174,6 +176,26 @@ TEST(Scaling, FullScreenEnlargesTheFrameOnTheDesktopsMode) {
   }, 10));
   ExpectBlock(shot, 320, 60, 10, 20);
   ExpectBlock(shot, 320, 60, 639, 479);
+}
+
+long LastSkipped(const std::string& out) {
+  const size_t at = out.rfind("skipped ");
+  return at == std::string::npos ? -1 : std::atol(out.c_str() + at + 8);
+}
+
+TEST(Scaling, UnchangedFramesAreStillSkippedAndTheWindowKeepsThem) {
+  TempDir tmp;
+  Child child({kSkipProbe}, tmp.path(), "/", {"QBX_SCALE=2"});
+  ASSERT_TRUE(child.WaitForOutput("skipped ", 20)) << child.Stderr();
+  const long before = LastSkipped(child.Stdout());
+  SleepSeconds(1.5);
+  EXPECT_GT(LastSkipped(child.Stdout()), before + 45);  // of about 90 frames
+  // The last presented frame stays on the window: its red top-left cell
+  // (32 x 32, at twice the size) and green neighbour.
+  const Screenshot shot = GrabScreen(tmp.path());
+  ASSERT_EQ(shot.w, 1920);
+  EXPECT_EQ(shot.ScreenPixel(320 + 40, 60 + 60), 0x0000FFu);
+  EXPECT_EQ(shot.ScreenPixel(320 + 64 + 40, 60 + 60), 0x00FF00u);
 }
 
 TEST(Scaling, WhereTheScaleComesFrom) {
