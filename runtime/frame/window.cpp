@@ -235,12 +235,13 @@ int FullScreenMode(OpenGLDizevide* r) {
   // one the frame is enlarged on the desktop's own mode.
   const bool exact = platform::EnterFullScreen(r->width, r->height, depth) ||
                      platform::EnterFullScreen(r->width, r->height, 0);
-  const bool desktop =
-      !exact && FrameScalingAvailable() && dw > 0 && platform::EnterDesktopFullScreen();
+  const bool desktop = !exact && FrameScalingAvailable() && platform::EnterDesktopFullScreen();
   if (exact) {
     NoteWindowSize(*r, r->width, r->height);
   } else if (desktop) {
-    NoteWindowSize(*r, dw, dh);
+    int ww = 0, wh = 0;  // now the size of the display it covers
+    platform::GetWindowSize(&ww, &wh);
+    NoteWindowSize(*r, ww, wh);
     LogLayout("full screen on the desktop's mode");
   } else {
     platform::Beep();

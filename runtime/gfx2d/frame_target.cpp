@@ -95,7 +95,8 @@ void NoteWindowSize(const OpenGLDizevide& r, int window_w, int window_h) {
 
 bool PrepareFrameTarget(const OpenGLDizevide& r) {
   const FrameLayout& l = CurrentLayout();
-  const bool larger = l.window_w != r.width || l.window_h != r.height;
+  // No size noted yet (the window's first presentation): its own size.
+  const bool larger = l.window_w > 0 && (l.window_w != r.width || l.window_h != r.height);
   if (g_failed || !(g_framebuffer || larger) || !FrameScalingAvailable()) return false;
   if (g_framebuffer && g_w == r.width && g_h == r.height) return false;
   const FramebufferCalls* fb = Framebuffers();
