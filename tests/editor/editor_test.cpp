@@ -82,7 +82,9 @@ class Editor {
   unsigned long window = 0;
   int x = 320, y = 240;  // where the pointer starts: the middle of the window
   // The editor opens enlarged as far as the screen allows; the pointer's
-  // steps are in screen pixels, the frame's positions in frame pixels.
+  // steps are in screen pixels, the frame's positions in frame pixels. An
+  // enlarged frame takes longer to show in software, so the pauses that let
+  // the editor see each step grow with it.
   const int scale = TestFrameScale();
 
   void Start() {
@@ -107,7 +109,7 @@ class Editor {
           std::to_string((ny - y) * scale));
     x = std::clamp(nx, 0, 640);
     y = std::clamp(ny, 0, 480);
-    SleepSeconds(0.1);
+    SleepSeconds(0.1 * scale);
   }
   void Click(int button = 1) {
     Shell("xdotool mousedown " + std::to_string(button) + " sleep 0.05 mouseup " + std::to_string(button));
@@ -122,7 +124,7 @@ class Editor {
           " sleep 0.03 mousedown " + b + " sleep 0.03 mouseup " + b);
     x = std::clamp(nx, 0, 640);
     y = std::clamp(ny, 0, 480);
-    SleepSeconds(0.08);
+    SleepSeconds(0.08 * scale);
   }
   // Presses at one point, moves to another with the button held, releases.
   void Drag(int x0, int y0, int x1, int y1, const std::string& held_key = "") {
