@@ -241,6 +241,9 @@ int main() {
     std::printf("no display\n");
     return 1;
   }
+  // A window looked at while the program that owned it ends is gone: that
+  // look finds nothing, and the measuring goes on.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const int rounds = static_cast<int>(EnvNumber("QBX_BENCH_ROUNDS", 3));
   const double idle_seconds = EnvNumber("QBX_BENCH_IDLE_SECONDS", 10);
   const double scroll_seconds = std::min(idle_seconds, 5.0);  // the view stops after 6.7 s
