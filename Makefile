@@ -58,10 +58,11 @@ test-asan: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
-# Benchmarks that open a window get a virtual display when there is none.
+# Benchmarks that open a window get a virtual display when there is none,
+# large enough for the editor at twice its size.
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; \
-	  if [ -n "$$DISPLAY" ]; then $$b; else tests/with-xvfb $$b; fi; done
+	  if [ -n "$$DISPLAY" ]; then $$b; else QBX_XVFB_SCREEN=1920x1080x24 tests/with-xvfb $$b; fi; done
 
 # Every libFuzzer target (clang, ASan, UBSan) for FUZZ_SECONDS each: the data
 # pack and key files, the picture decoders, the WAV reader, then the session

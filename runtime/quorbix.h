@@ -42,10 +42,12 @@
 #include "frame/video.h"
 
 // 2D drawing: sprites and their pictures, primitives, the screen, background
-// pictures, bitmap fonts, offscreen screens, orientation and pixel transfer.
+// pictures, bitmap fonts, offscreen screens, orientation and pixel transfer,
+// and how the window enlarges the frame.
 #include "gfx2d/background.h"
 #include "gfx2d/collision.h"
 #include "gfx2d/font.h"
+#include "gfx2d/frame_scale.h"
 #include "gfx2d/image/image_buffer.h"
 #include "gfx2d/offscreen.h"
 #include "gfx2d/orientation.h"

@@ -4,11 +4,14 @@
 //   - idle: the pointer still in the middle, nothing changing on screen;
 //   - scrolling: the pointer on the right edge, the view moving every frame;
 // next to qbx_editor_reference, a plain SDL2 + GL program drawing the same
-// picture every frame, run the same way and interleaved with the editor.
+// picture every frame, run the same way and interleaved with the editor;
+// and the same idle and scrolling stretches with the editor's frame shown
+// at twice its size (1280 x 960), interleaved with the runs at its own size.
 // Also the time from starting the program to its first frame on the screen
 // (seen in the X server's pixels), and, in this process, whether a level of
 // 100 x 1000 tiles, every cell filled, scrolls at 60 frames per second.
-// Needs a display (`make bench` gives it a virtual one when there is none);
+// Needs a display (`make bench` gives it a virtual 1920 x 1080 one when there
+// is none; on a display too small for twice the frame that part is left out);
 // QBX_BENCH_ROUNDS (3) and QBX_BENCH_IDLE_SECONDS (10) set the lengths, and
 // QBX_BENCH_EDITOR names another build of the editor to measure.
 #include <X11/Xlib.h>
@@ -143,18 +146,22 @@ struct Figures {
   std::vector<double> reference_idle, reference_scrolling;
 };
 
-// One run of the editor: first frame, idle, then scrolling. False when the
-// editor did not show its first frame.
-bool MeasureEditor(Display* dpy, double idle_seconds, double scroll_seconds, Figures* f) {
+// The editor opens as large as the screen allows; each run names its factor.
+std::string ScaleSetting(int scale) { return "QBX_SCALE=" + std::to_string(scale); }
+
+// One run of the editor at a factor: first frame, idle, then scrolling.
+// False when the editor did not show its first frame.
+bool MeasureEditor(Display* dpy, int scale, double idle_seconds, double scroll_seconds,
+                   Figures* f) {
   TempDir dir;
   const std::string program = dir.File("zandrel");
   std::filesystem::copy_file(EditorProgram(), program);
   CentrePointer(dpy);
   const auto start = Clock::now();
-  Child child({program}, dir.path(), "/");
+  Child child({program}, dir.path(), "/", {ScaleSetting(scale)});
   bool shown = false;
   while (!shown && Clock::now() - start < std::chrono::seconds(20)) {
-    shown = WindowPixel(dpy, child.pid(), 320, 30) == kBarPixel;
+    shown = WindowPixel(dpy, child.pid(), 320 * scale, 30 * scale) == kBarPixel;
     if (!shown) usleep(500);
   }
   if (!shown) {
@@ -176,7 +183,7 @@ void MeasureEditorDrawingEveryFrame(Display* dpy, double idle_seconds, Figures* 
   const std::string program = dir.File("zandrel");
   std::filesystem::copy_file(EditorProgram(), program);
   CentrePointer(dpy);
-  Child child({program}, dir.path(), "/", {"QBX_NO_FRAME_SKIP=1"});
+  Child child({program}, dir.path(), "/", {"QBX_NO_FRAME_SKIP=1", ScaleSetting(1)});
   qbx::test::SleepSeconds(1.5);
   f->idle_every_frame.push_back(CorePercent(child.pid(), idle_seconds));
 }
@@ -234,14 +241,20 @@ int main() {
     std::printf("no display\n");
     return 1;
   }
+  // A window looked at while the program that owned it ends is gone: that
+  // look finds nothing, and the measuring goes on.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const int rounds = static_cast<int>(EnvNumber("QBX_BENCH_ROUNDS", 3));
   const double idle_seconds = EnvNumber("QBX_BENCH_IDLE_SECONDS", 10);
   const double scroll_seconds = std::min(idle_seconds, 5.0);  // the view stops after 6.7 s
-  Figures f;
+  const int screen = DefaultScreen(dpy);
+  const bool twice_fits = DisplayWidth(dpy, screen) >= 1280 && DisplayHeight(dpy, screen) >= 960;
+  Figures f, twice;
   for (int round = 0; round < rounds; ++round) {
-    if (!MeasureEditor(dpy, idle_seconds, scroll_seconds, &f)) continue;
+    if (!MeasureEditor(dpy, 1, idle_seconds, scroll_seconds, &f)) continue;
     f.reference_scrolling.push_back(MeasureReference("scroll", scroll_seconds));
     f.reference_idle.push_back(MeasureReference("idle", idle_seconds));
+    if (twice_fits) MeasureEditor(dpy, 2, idle_seconds, scroll_seconds, &twice);
     MeasureEditorDrawingEveryFrame(dpy, idle_seconds, &f);
   }
   XCloseDisplay(dpy);
@@ -258,6 +271,23 @@ int main() {
   }
   std::printf("scrolling: editor %.1f %%, plain GL %.1f %%, ratio %.2f (goal at most 1.10)\n",
               Median(f.scrolling), Median(f.reference_scrolling), Median(ratios));
+  if (twice_fits) {
+    // Each round's runs at both factors follow each other; the ratios are
+    // the medians of the rounds' ratios.
+    std::vector<double> idle_ratios, scroll_ratios;
+    for (size_t i = 0; i < twice.idle.size() && i < f.idle.size(); ++i) {
+      idle_ratios.push_back(twice.idle[i] / std::max(f.idle[i], 0.01));
+      scroll_ratios.push_back(twice.scrolling[i] / std::max(f.scrolling[i], 0.01));
+    }
+    std::printf("at twice the size (1280 x 960): first frame %.1f ms; idle %.1f %% (at its own "
+                "size %.1f %%, ratio %.2f); scrolling %.1f %% (at its own size %.1f %%, "
+                "ratio %.2f)\n",
+                Median(twice.first_frame_ms), Median(twice.idle), Median(f.idle),
+                Median(idle_ratios), Median(twice.scrolling), Median(f.scrolling),
+                Median(scroll_ratios));
+  } else {
+    std::printf("at twice the size: left out, the display is smaller than 1280 x 960\n");
+  }
   std::fflush(stdout);
   MeasureHugeLevel();
   std::fflush(stdout);

@@ -12,6 +12,7 @@
 #include "frame/quit_request.h"
 #include "frame/video.h"
 #include "frame/window.h"
+#include "gfx2d/frame_target.h"
 #include "gfx2d/offscreen.h"
 #include "input/input.h"
 #include "input/input_state.h"
@@ -113,12 +114,16 @@ int PumpMessages(OpenGLDizevide*, MessageCallback callback) {
 int PresentFrame(OpenGLDizevide* r, MessageCallback callback) {
   EndOpenScreen();
   // A frame drawn exactly as the one on the window is not drawn again: the
-  // window already shows it, and the back buffer still holds the cleared
-  // start of a frame.
-  if (!r->draws.FinishFrame(*r)) {
+  // window already shows it, and the back buffer (or the frame's
+  // framebuffer) still holds the cleared start of a frame.
+  const bool unchanged = r->draws.FinishFrame(*r);
+  if (!unchanged) {
+    if (FrameTargetOn()) PresentFrameTarget();
     platform::SwapBuffers();
-    r->PrepareNextFrame();
   }
+  // The window's size may have changed since: drawing moves between the
+  // back buffer and the frame's framebuffer only here, between frames.
+  if (PrepareFrameTarget(*r) || !unchanged) r->PrepareNextFrame();
   r->draws.BeginFrame();
   RealFrameSlot hooks(r, callback);
   return FrameSlotWait(r->frame_period, &r->next_frame_time, hooks);

@@ -19,6 +19,7 @@ void ApplyProgramSettings() {
   s.frame_rate = 60;
   s.antialias = 0;
   s.debug_mode = 0;
+  s.scale = 1;
   std::string name = "Zandrel";
   ProjectName().swap(name);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "gfx2d/frame_scale.h"
+
 namespace qbx {
 
 struct ProjectSettings {
@@ -15,6 +17,9 @@ struct ProjectSettings {
   int frame_rate = 60;
   int antialias = 0;    // Antialias
   int debug_mode = 0;   // DebugMode
+  // Whole factor the window enlarges the frame by; kScaleFit (0) picks the
+  // largest that fits the work area. "--scale" and QBX_SCALE override it.
+  int scale = 1;
 };
 
 ProjectSettings& Settings();

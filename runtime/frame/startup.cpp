@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/debug_out.h"
 #include "core/random.h"
@@ -12,6 +13,7 @@
 #include "frame/end_program.h"
 #include "frame/error_log.h"
 #include "frame/frame_loop.h"
+#include "frame/scale_choice.h"
 #include "frame/settings.h"
 #include "frame/system_links.h"
 #include "frame/window.h"
@@ -32,6 +34,7 @@
 namespace qbx {
 namespace {
 std::string g_exe_folder;
+ScaleFlag g_scale_flag;
 
 void ReleaseInput() { DestroyInput(); }
 
@@ -133,6 +136,9 @@ int RuntimeStart(int show_state, const char* caption) {
     CloseAllFiles();
   });
 
+  std::string complaints;
+  SetWantedScale(ChooseScale(g_scale_flag, std::getenv("QBX_SCALE"), s.scale, &complaints));
+  if (!complaints.empty()) LogLine(complaints);
   LogLine("Window mode\n");
   if (s.full_screen == 0) {
     WindowedMode(renderer);
@@ -185,7 +191,9 @@ int RuntimeStart(int show_state, const char* caption) {
 }
 
 void RunApplication(int argc, const char* const* argv, void (*app_main)(), void (*settings)()) {
-  StoreCommandLine(argc, argv);
+  // "--scale" is the runtime's: the program's command line is what is left.
+  const std::vector<const char*> args = TakeScaleFlag(argc, argv, &g_scale_flag);
+  StoreCommandLine(static_cast<int>(args.size()), args.data());
   ApplyProgramSettings();
   if (settings) settings();
   const char* show = std::getenv("QBX_SHOW_STATE");

@@ -14,8 +14,10 @@
 #include "frame/frame_loop.h"
 #include "frame/frame_slot.h"
 #include "frame/quit_request.h"
+#include "frame/scale_choice.h"
 #include "frame/settings.h"
 #include "gfx2d/draw_queue.h"
+#include "gfx2d/frame_target.h"
 #include "gfx2d/gl_extensions.h"
 #include "input/input_state.h"
 
@@ -68,6 +70,35 @@ void CheckSoftwareRenderer() {
   if (!IsSoftwareRenderer(name)) return;
   LogLine("*** OpenGL Software Emulation - update driver!\n");
   platform::ShowMessageBox("No OpenGL Hardware Drivers", SoftwareRendererWarningText().c_str());
+}
+
+// The factor a windowed start uses: the wanted one, at most what fits the
+// work area with the window manager's frame around it.
+int WindowedScale(const OpenGLDizevide& r) {
+  if (!FrameScalingAvailable()) return 1;
+  int ax = 0, ay = 0, aw = 0, ah = 0;
+  if (!platform::GetWorkArea(&ax, &ay, &aw, &ah)) {
+    return WantedScale() == kScaleFit ? 1 : WantedScale();
+  }
+  int top = 0, left = 0, bottom = 0, right = 0;
+  platform::GetWindowBorders(&top, &left, &bottom, &right);
+  const int fit = FittingScale(r.width, r.height, aw - left - right, ah - top - bottom);
+  const int wanted = WantedScale();
+  if (wanted == kScaleFit) return fit;
+  if (wanted > fit) {
+    LogLine("scale " + std::to_string(wanted) + " does not fit the work area, using " +
+            std::to_string(fit) + "\n");
+    return fit;
+  }
+  return wanted;
+}
+
+void LogLayout(const char* what) {
+  const FrameLayout& l = CurrentLayout();
+  char line[96];
+  std::snprintf(line, sizeof line, "%s %dx%d, frame scale %d\n", what, l.window_w, l.window_h,
+                l.scale);
+  LogLine(line);
 }
 
 void LogFormatted(const char* format, const char* text) {
@@ -162,6 +193,8 @@ int CreateGLWindow(OpenGLDizevide* r, int width, int height, int colour_depth, i
   LogLine(line);
 
   LogLine("init fbo\n");
+  FrameScalingAvailable();  // asked while the window's own buffer is bound
+  NoteWindowSize(*r, r->width, r->height);
   platform::HideWindow();
   LogLine("2D VP\n");
   r->Reset2DState();
@@ -175,10 +208,18 @@ int WindowedMode(OpenGLDizevide* r) {
     platform::SleepMs(500);
   }
   platform::SetWindowBordered(true);
-  platform::SetWindowSize(r->width, r->height);
-  int ax = 0, ay = 0, aw = r->width, ah = r->height;
+  // The user may make the window larger (the frame then grows by whole
+  // factors) but not smaller than the frame.
+  const int scale = WindowedScale(*r);
+  const int ww = r->width * scale, wh = r->height * scale;
+  platform::SetWindowResizable(FrameScalingAvailable());
+  platform::SetWindowMinimumSize(r->width, r->height);
+  platform::SetWindowSize(ww, wh);
+  NoteWindowSize(*r, ww, wh);
+  int ax = 0, ay = 0, aw = ww, ah = wh;
   platform::GetWorkArea(&ax, &ay, &aw, &ah);
-  platform::SetWindowPosition(ax + (aw - r->width) / 2, ay + (ah - r->height) / 2);
+  platform::SetWindowPosition(ax + (aw - ww) / 2, ay + (ah - wh) / 2);
+  if (scale != 1) LogLayout("window");
   platform::ShowWindow();
   platform::RaiseWindow();
   r->SetViewport(0, 0, 0, 0);
@@ -190,8 +231,19 @@ int FullScreenMode(OpenGLDizevide* r) {
   int dw = 0, dh = 0, dbpp = 0;
   platform::GetDesktopMode(&dw, &dh, &dbpp);
   int depth = (r->colour_depth != 0 && r->colour_depth != dbpp) ? r->colour_depth : 0;
-  if (!platform::EnterFullScreen(r->width, r->height, depth) &&
-      !platform::EnterFullScreen(r->width, r->height, 0)) {
+  // A display mode of the frame's size is used as it always was; without
+  // one the frame is enlarged on the desktop's own mode.
+  const bool exact = platform::EnterFullScreen(r->width, r->height, depth) ||
+                     platform::EnterFullScreen(r->width, r->height, 0);
+  const bool desktop = !exact && FrameScalingAvailable() && platform::EnterDesktopFullScreen();
+  if (exact) {
+    NoteWindowSize(*r, r->width, r->height);
+  } else if (desktop) {
+    int ww = 0, wh = 0;  // now the size of the display it covers
+    platform::GetWindowSize(&ww, &wh);
+    NoteWindowSize(*r, ww, wh);
+    LogLayout("full screen on the desktop's mode");
+  } else {
     platform::Beep();
     LogLine("No Fullscreen Mode available\n");
     WindowedMode(r);
@@ -226,6 +278,7 @@ int HideWindow(OpenGLDizevide* r) {
 }
 
 void DestroyGLWindow(OpenGLDizevide* r) {
+  ReleaseFrameTarget();
   if (r->full_screen) platform::LeaveFullScreen();
   r->full_screen = false;
   platform::DestroyWindow();
@@ -270,9 +323,16 @@ void HandleWindowEvent(const platform::Event& event) {
     case platform::EventType::kResized:
       if (OpenGLDizevide* r = Renderer()) {
         NotePictureChange();
-        r->width = event.x;
-        r->height = event.y;
-        r->SetViewport(0, 0, 0, 0);
+        if (FrameScalingAvailable()) {
+          // The frame keeps its size; the window shows it by the largest
+          // whole factor that fits.
+          NoteWindowSize(*r, event.x, event.y);
+        } else {
+          r->width = event.x;
+          r->height = event.y;
+          NoteWindowSize(*r, 0, 0);
+          r->SetViewport(0, 0, 0, 0);
+        }
       }
       break;
     case platform::EventType::kExposed:

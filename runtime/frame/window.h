@@ -1,6 +1,8 @@
 // The program's one window and its GL context: creation, windowed and
 // full-screen modes, hiding, re-binding after a re-creation, and the window
-// procedure that answers focus changes and the close request.
+// procedure that answers focus changes, resizing and the close request.
+// The window shows the program's frame enlarged by a whole factor where it
+// can (gfx2d/frame_target.h); its size is the frame's times that factor.
 #pragma once
 
 #include "gfx2d/renderer.h"

@@ -51,6 +51,8 @@ void LoadCalls() {
          "glFramebufferRenderbufferEXT", core);
     Load(g_calls.GetFramebufferAttachmentParameteriv, "glGetFramebufferAttachmentParameteriv",
          "glGetFramebufferAttachmentParameterivEXT", core);
+    const bool blit = core || (ext && std::strstr(ext, "GL_EXT_framebuffer_blit"));
+    if (blit) Load(g_calls.BlitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT", core);
   }
   const FramebufferCalls& c = g_calls;
   // Every entry point is needed; a driver that offers only some of them is

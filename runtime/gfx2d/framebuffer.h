@@ -1,5 +1,5 @@
-// Framebuffer objects for the offscreen screens and for reading textures
-// back: the entry points (core GL 3.0 names when the context offers them,
+// Framebuffer objects for the offscreen screens, for reading textures back
+// and for the enlarged frame (frame_target.h): the entry points (core GL 3.0 names when the context offers them,
 // else the GL_EXT_framebuffer_object names, both through the platform's GL
 // loader), the per-screen record the renderer keeps, and creating, binding,
 // ending and releasing a framebuffer on a texture. QBX_NO_FRAMEBUFFERS=1 in
@@ -37,6 +37,9 @@ struct FramebufferCalls {
   PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
   PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
   PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
+  // Not needed by the screens; null where the driver cannot blit between
+  // framebuffers (then the window shows the frame at its own size).
+  PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
 };
 
 // The entry points for the current context, loaded on first use; null when

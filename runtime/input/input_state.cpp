@@ -27,7 +27,7 @@ void InputState::Init(bool hide_mouse) {
   std::memset(keys, 0, sizeof keys);
   MouseRecord& m = Mouse();
   int buttons = 0;
-  platform::ReadPointer(&m.x, &m.y, &buttons);
+  ReadPointerInFrame(&m.x, &m.y, &buttons);
   m.mark_x = m.x;
   m.mark_y = m.y;
   mouse_device = hide_mouse;

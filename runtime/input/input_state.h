@@ -10,8 +10,12 @@
 #include <cstdint>
 #include <deque>
 
+#include "gfx2d/frame_scale.h"
+
 namespace qbx {
 
+// Positions are in the frame's pixels before the orientation turns them
+// ("physical"); a window showing the frame enlarged is mapped back first.
 struct MouseRecord {
   int x = 0, y = 0;          // position (physical pixels)
   int mark_x = 0, mark_y = 0;  // position at the last consuming read
@@ -32,6 +36,8 @@ class InputState {
   int current_mouse = 0;
   bool mouse_device = false;  // the mouse is read as a device (relative mode)
   bool pointer_visible = true;
+  // Movement of the mouse device smaller than one pixel of an enlarged frame.
+  MovementScaler device_rest;
   std::deque<unsigned char> typed;
 
   // Binds the devices; hide_mouse makes the mouse a device and removes the
@@ -56,6 +62,11 @@ class InputState {
   // True while any joystick is pressed, pushed or turned.
   bool AnyJoystickActive();
 };
+
+// The system pointer in frame pixels (may lie outside the frame), and the
+// system pointer put on a frame pixel.
+void ReadPointerInFrame(int* x, int* y, int* buttons);
+void WarpPointerToFrame(int x, int y);
 
 InputState* Input();
 void CreateInput();

@@ -1,7 +1,7 @@
 // The mouse: one record read either as a device (relative movement, the
 // program draws its own pointer) or as the system pointer's position.
-// Positions are clamped to the window and handed out in logical
-// coordinates.
+// Positions are mapped from the window into the frame it shows (which may
+// be enlarged), clamped to the frame and handed out in logical coordinates.
 #include <algorithm>
 
 #include "gfx2d/orientation.h"
@@ -21,17 +21,28 @@ void WindowSize(int* w, int* h) {
 int Orientation() { return Renderer() ? Renderer()->orientation : 0; }
 }  // namespace
 
+void ReadPointerInFrame(int* x, int* y, int* buttons) {
+  platform::ReadPointer(x, y, buttons);
+  WindowToFrame(CurrentLayout(), x, y);
+}
+
+void WarpPointerToFrame(int x, int y) {
+  FrameToWindow(CurrentLayout(), &x, &y);
+  platform::WarpPointer(x, y);
+}
+
 void InputState::ReadMouse(bool consume) {
   MouseRecord& m = Mouse();
   int x = m.x, y = m.y, step = 0;
   if (mouse_device && platform::RelativeMouse()) {
     int dx = 0, dy = 0, dz = 0;
     platform::ReadMouseDevice(&dx, &dy, &dz, &m.held);
+    device_rest.Scale(CurrentLayout().scale, &dx, &dy);
     step = dz > 0 ? 1 : (dz < 0 ? -1 : 0);
     x += dx;
     y += dy;
   } else {
-    platform::ReadPointer(&x, &y, &m.held);
+    ReadPointerInFrame(&x, &y, &m.held);
   }
   // Taken after the device read, which may have brought in new events.
   button_presses |= platform::TakeButtonPresses();
@@ -61,7 +72,7 @@ void InputState::ApplyMouseMode() {
   if (pointer_visible) {
     if (platform::RelativeMouse()) {
       platform::SetRelativeMouse(false);
-      platform::WarpPointer(m.x, m.y);
+      WarpPointerToFrame(m.x, m.y);
     }
     platform::SetPointerVisible(true);
   } else {
@@ -140,7 +151,7 @@ void ReleaseMouse() {
   MouseRecord& m = in->Mouse();
   if (platform::RelativeMouse()) {
     platform::SetRelativeMouse(false);
-    platform::WarpPointer(m.x, m.y);
+    WarpPointerToFrame(m.x, m.y);
   }
   platform::SetPointerVisible(true);
 }

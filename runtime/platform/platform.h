@@ -44,6 +44,12 @@ void SetWindowBordered(bool bordered);
 void SetWindowPosition(int x, int y);
 void SetWindowSize(int width, int height);
 void GetWindowSize(int* width, int* height);
+// Whether the user may resize the window, and the smallest size allowed.
+void SetWindowResizable(bool resizable);
+void SetWindowMinimumSize(int width, int height);
+// Sizes of the frame the window manager draws around the window; false
+// (and zeros) while they are not known.
+bool GetWindowBorders(int* top, int* left, int* bottom, int* right);
 bool WindowHasFocus();
 
 // The usable part of the display the window is on (without panels).
@@ -51,6 +57,9 @@ bool GetWorkArea(int* x, int* y, int* width, int* height);
 bool GetDesktopMode(int* width, int* height, int* bits_per_pixel);
 // Switches the window to an exclusive full-screen display mode.
 bool EnterFullScreen(int width, int height, int bits_per_pixel);
+// Makes the window cover the display at the desktop's own mode, without a
+// mode change.
+bool EnterDesktopFullScreen();
 void LeaveFullScreen();
 
 void SwapBuffers();

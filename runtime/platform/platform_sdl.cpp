@@ -241,6 +241,21 @@ void GetWindowSize(int* width, int* height) {
   if (g_window) SDL_GetWindowSize(g_window, width, height);
 }
 
+void SetWindowResizable(bool resizable) {
+  if (g_window) SDL_SetWindowResizable(g_window, resizable ? SDL_TRUE : SDL_FALSE);
+}
+void SetWindowMinimumSize(int width, int height) {
+  if (g_window) SDL_SetWindowMinimumSize(g_window, width, height);
+}
+bool GetWindowBorders(int* top, int* left, int* bottom, int* right) {
+  *top = *left = *bottom = *right = 0;
+  if (!g_window || SDL_GetWindowBordersSize(g_window, top, left, bottom, right) != 0) {
+    *top = *left = *bottom = *right = 0;
+    return false;
+  }
+  return true;
+}
+
 bool WindowHasFocus() {
   return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
@@ -286,6 +301,20 @@ bool EnterFullScreen(int width, int height, int bits_per_pixel) {
     return true;
   }
   return false;
+}
+
+bool EnterDesktopFullScreen() {
+  if (!g_window) return false;
+  int display = SDL_GetWindowDisplayIndex(g_window);
+  if (display < 0) display = 0;
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+  // The window is made to cover the display first, so it is full screen
+  // also where no window manager acts on the request that follows.
+  SDL_SetWindowBordered(g_window, SDL_FALSE);
+  SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
+  SDL_SetWindowSize(g_window, bounds.w, bounds.h);
+  return SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 void LeaveFullScreen() {

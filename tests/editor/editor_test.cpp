@@ -81,13 +81,22 @@ class Editor {
   std::unique_ptr<Child> child;
   unsigned long window = 0;
   int x = 320, y = 240;  // where the pointer starts: the middle of the window
+  // The editor opens enlarged as far as the screen allows; the pointer's
+  // steps are in screen pixels, the frame's positions in frame pixels. An
+  // enlarged frame takes longer to show in software, so the pauses that let
+  // the editor see each step grow with it.
+  const int scale = TestFrameScale();
 
   void Start() {
     std::filesystem::copy_file(kEditor, dir.File("zandrel"));
     // The pointer starts where the editor's own reading starts, the middle
     // of its window (centred on the test screen), whatever a test before
     // left it at.
-    Shell("xdotool mousemove 512 384");
+    std::string screen = Shell("xdotool getdisplaygeometry");
+    const size_t blank = screen.find(' ');
+    ASSERT_NE(blank, std::string::npos);
+    Shell("xdotool mousemove " + std::to_string(std::atoi(screen.c_str()) / 2) + " " +
+          std::to_string(std::atoi(screen.c_str() + blank) / 2));
     child = std::make_unique<Child>(std::vector<std::string>{dir.File("zandrel")}, dir.path(), "/");
     window = FindWindow(child->pid(), 20);
     ASSERT_NE(window, 0u) << child->Stderr();
@@ -96,10 +105,11 @@ class Editor {
   }
   // Moves by a relative step and lets a few frames see it.
   void MoveTo(int nx, int ny) {
-    Shell("xdotool mousemove_relative -- " + std::to_string(nx - x) + " " + std::to_string(ny - y));
+    Shell("xdotool mousemove_relative -- " + std::to_string((nx - x) * scale) + " " +
+          std::to_string((ny - y) * scale));
     x = std::clamp(nx, 0, 640);
     y = std::clamp(ny, 0, 480);
-    SleepSeconds(0.1);
+    SleepSeconds(0.1 * scale);
   }
   void Click(int button = 1) {
     Shell("xdotool mousedown " + std::to_string(button) + " sleep 0.05 mouseup " + std::to_string(button));
@@ -109,11 +119,12 @@ class Editor {
   // button up again before a next click.
   void ClickAt(int nx, int ny, int button = 1) {
     const std::string b = std::to_string(button);
-    Shell("xdotool mousemove_relative -- " + std::to_string(nx - x) + " " + std::to_string(ny - y) +
+    Shell("xdotool mousemove_relative -- " + std::to_string((nx - x) * scale) + " " +
+          std::to_string((ny - y) * scale) +
           " sleep 0.03 mousedown " + b + " sleep 0.03 mouseup " + b);
     x = std::clamp(nx, 0, 640);
     y = std::clamp(ny, 0, 480);
-    SleepSeconds(0.08);
+    SleepSeconds(0.08 * scale);
   }
   // Presses at one point, moves to another with the button held, releases.
   void Drag(int x0, int y0, int x1, int y1, const std::string& held_key = "") {
@@ -174,7 +185,13 @@ TEST(Zandrel, EditsSavesLoadsAndCreatesLevels) {
   // The first frame shows the demo level: row 12 holds "2" tiles, drawn one
   // tile left of their column, so column 2 sits at x 25..49, y 300..324.
   Screenshot first = GrabScreen(e.dir.path());
-  ASSERT_EQ(first.w, 1024);
+  ASSERT_GT(first.w, 0);
+  // The editor opens at the largest whole factor the test screen holds.
+  const std::string geometry = Shell("xdotool getwindowgeometry " + std::to_string(e.window));
+  EXPECT_NE(geometry.find("Geometry: " + std::to_string(640 * e.scale) + "x" +
+                          std::to_string(480 * e.scale)),
+            std::string::npos)
+      << geometry;
   int pw = 0, ph = 0;
   std::vector<uint8_t> plate = ReadPng(kData + "/images/stoneplate.png", &pw, &ph);
   ASSERT_EQ(pw, 25);

@@ -128,11 +128,27 @@ TEST(Window, SoftwareRendererWarningTakesTheTextFile) {
             std::string::npos) << err;
 }
 
-TEST(Window, FullScreenWithoutSuchModeFallsBackToWindowed) {
-  Program p("fullscreen");
-  ASSERT_EQ(p.child.Wait(30), 0) << p.child.Stderr();
-  EXPECT_NE(p.child.Stdout().find("fullscreen 0\n"), std::string::npos);
-  EXPECT_NE(p.Log().find("No Fullscreen Mode available\n"), std::string::npos);
+// The test display has no 640 x 480 mode: full screen enlarges the frame
+// on the desktop's own mode, or, without framebuffers, falls back to the
+// window.
+TEST(Window, FullScreenWithoutSuchModeUsesTheDesktopsModeOrFallsBack) {
+  const struct {
+    const char* env;
+    const char* result;
+    const char* log;
+  } cases[] = {
+      {"QBX_NO_FRAMEBUFFERS=0", "fullscreen 1\n",
+       "full screen on the desktop's mode 1024x768, frame scale 1\n"},
+      {"QBX_NO_FRAMEBUFFERS=1", "fullscreen 0\n", "No Fullscreen Mode available\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir tmp;
+    Child child({kProbe, "fullscreen"}, tmp.path(), "/", {c.env});
+    ASSERT_EQ(child.Wait(30), 0) << child.Stderr();
+    EXPECT_NE(child.Stdout().find(c.result), std::string::npos) << c.env;
+    const std::string log = ReadFile(tmp.File("ErrorLog.txt"));
+    EXPECT_NE(log.find(c.log), std::string::npos) << c.env << "\n" << log;
+  }
 }
 
 TEST(Window, ClearedFrameReadsBackItsColour) {
