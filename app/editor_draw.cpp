@@ -85,43 +85,25 @@ Box CellBox(const FrameView& v, double col, double row, int rows_high = 1) {
   return Box{x0, y0, x1 - x0, y1 - y0};
 }
 
-// Tiles of one code as one list of triangles, which the renderer draws in
-// one go: the same pixels as a stretched sprite (or, for "X", a black
-// rectangle) a tile, at a fraction of the cost when thousands are shown.
+// Tiles of one code: each a stretched sprite (or, for "X", a black
+// rectangle). The renderer batches them, so thousands on screen cost one
+// draw, and an unchanged screen is recognised and not drawn again.
 class TileBatch {
  public:
-  explicit TileBatch(char code) : slot_(TileSlot(code)), colour_(code == 'X' ? 0 : 0xffffff) {
-    if (slot_ >= 0) qbx::GetSpriteSize(slot_, &w_, &h_);
-    if (slot_ >= 0 || code == 'X') {
-      qbx::BeginPolygon(slot_, 1);
-      open_ = true;
-    }
-  }
-  ~TileBatch() {
-    if (open_ && count_ > 0) qbx::EndPolygon();
-  }
-  TileBatch(const TileBatch&) = delete;
-  TileBatch& operator=(const TileBatch&) = delete;
+  explicit TileBatch(char code) : slot_(TileSlot(code)), block_(code == 'X') {}
 
-  void Add(const Box& b) {
-    if (!open_ || b.w <= 0 || b.h <= 0) return;
-    const double x0 = b.x, y0 = b.y, x1 = b.x + b.w, y1 = b.y + b.h;
-    Vertex(x0, y0, 0, 0);
-    Vertex(x1, y0, w_, 0);
-    Vertex(x1, y1, w_, h_);
-    Vertex(x0, y0, 0, 0);
-    Vertex(x1, y1, w_, h_);
-    Vertex(x0, y1, 0, h_);
-    ++count_;
+  void Add(const Box& b) const {
+    if (b.w <= 0 || b.h <= 0) return;
+    if (slot_ >= 0) {
+      qbx::StretchSprite(slot_, b.x, b.y, b.w, b.h);
+    } else if (block_) {
+      qbx::DrawRect(b.x, b.y, b.w, b.h, 0);
+    }
   }
 
  private:
-  void Vertex(double x, double y, double u, double v) { qbx::PolygonVertex(x, y, u, v, colour_); }
   int slot_;
-  int colour_;
-  int w_ = 0, h_ = 0;
-  bool open_ = false;
-  int count_ = 0;
+  bool block_;
 };
 
 void DrawLevel(const FrameView& v) {
