@@ -133,7 +133,8 @@ TEST_F(Install, AGameBuildsOutsideTheTreeWithFindPackageAndRuns) {
   const Box start{305, 222, 330, 241};  // the green of ship.png: columns 5 to 30, rows 2 to 21
   Screenshot shot = game.ShotUntil([&](const Screenshot& s) { return ColourBox(s, kShipGreen) == start; }, 5);
   EXPECT_EQ(ColourBox(shot, kShipGreen), start);
-  EXPECT_EQ(game.Title(), "My first game");
+  // The game names its window once it runs, a moment after the window opens.
+  EXPECT_TRUE(WaitUntil([&] { return game.Title() == "My first game"; }, 10)) << game.Title();
   game.Do("keydown Right");
   shot = game.ShotUntil([&](const Screenshot& s) { return ColourBox(s, kShipGreen).x0 > start.x0 + 20; }, 5);
   game.Do("keyup Right");
@@ -149,7 +150,8 @@ TEST_F(Install, GamesBuildWithPkgConfigAndUseOnlyThePublicHeaders) {
                 " $(pkg-config --cflags --libs quorbix)", &out), 0) << out;
   RunningGame game;
   ASSERT_NO_FATAL_FAILURE(game.Start(guess, Dir()));
-  EXPECT_EQ(game.Title(), "Guess the number");
+  // The game names its window once it runs, a moment after the window opens.
+  EXPECT_TRUE(WaitUntil([&] { return game.Title() == "Guess the number"; }, 10)) << game.Title();
   EXPECT_EQ(game.Quit(), 0) << game.child().Stderr();
 
   // Every example compiles against the installed headers alone.
