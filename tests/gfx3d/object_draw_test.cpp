@@ -120,6 +120,16 @@ TEST_F(Objects, VertexColoursAndSpriteTextures) {
   DrawSprite(40, 0, 0);
   EXPECT_EQ(textured, Pixel(5, 5));
   EXPECT_NE(textured, kWhite);
+  // A grey picture on the second unit darkens the first.
+  DimArray(pixels, 16 * 16);
+  for (int i = 0; i < 256; ++i) pixels[i] = static_cast<int32_t>(0xFF808080u);
+  ASSERT_TRUE(ArrayToSprite(pixels, 42, 16, 16));
+  Fresh();
+  SetTexture3D(40, 42);
+  DrawObject(2, 0, 0, 0, 0);
+  const Rgb both = Pixel(320, 240);
+  EXPECT_NEAR(std::max({both.r, both.g, both.b}), std::max({textured.r, textured.g, textured.b}) / 2, 2);
+  FreeSprite(42);
   // Without a texture the object is white again.
   Fresh();
   SetTexture3D(-1, -1);
@@ -287,6 +297,60 @@ TEST_F(Objects, CelShadingFallsInBands) {
   EXPECT_TRUE(near.Near(kWhite, 2)) << near;
   EXPECT_TRUE(far.Near(Rgb{115, 115, 115}, 2)) << far;
   SetLight(-2, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+TEST_F(Objects, BumpShadingDotsTheLightWithTheNormalMap) {
+  // A flat normal map (every normal straight out of the face).
+  ValueArray<int32_t> pixels;
+  DimArray(pixels, 16 * 16);
+  for (int i = 0; i < 256; ++i) pixels[i] = static_cast<int32_t>(0xFFFF8080u);  // blue 255: (0, 0, 1)
+  ASSERT_TRUE(ArrayToSprite(pixels, 41, 16, 16));
+  ObjectStart(11);
+  AddQuad(0, 0, 0xFFFFFF);
+  ObjectEnd();
+  struct Case {
+    const char* what;
+    float light[3];
+    int low, high;  // of the red channel at the middle
+  } cases[] = {
+      {"light head-on: full", {0, 0, kDepth + 5}, 245, 255},
+      {"light along the face: none", {100, 0, kDepth}, 0, 10},
+      {"light at 60 degrees: half", {5 * 0.8660254f, 0, kDepth + 5 * 0.5f}, 110, 145},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    SetTexture3D(41, -1);
+    SetLight(-1, 0xFFFFFF, c.light[0], c.light[1], c.light[2], 0, 0, -1, 90);
+    DrawObject(11, 0, 0, 0, 0);
+    const Rgb middle = Pixel(320, 240);
+    EXPECT_GE(middle.r, c.low) << c.what << " " << middle;
+    EXPECT_LE(middle.r, c.high) << c.what << " " << middle;
+    SetLight(-1, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+  FreeSprite(41);
+}
+
+TEST_F(Objects, EnvironmentMapTakesCoordinatesFromTheNormals) {
+  // Red, with a green middle; the quad's own coordinates are all (0, 0).
+  ValueArray<int32_t> pixels;
+  DimArray(pixels, 16 * 16);
+  for (int i = 0; i < 256; ++i) {
+    const bool middle = i % 16 >= 4 && i % 16 < 12 && i / 16 >= 4 && i / 16 < 12;
+    pixels[i] = static_cast<int32_t>(middle ? 0xFF00FF00u : 0xFF0000FFu);
+  }
+  ASSERT_TRUE(ArrayToSprite(pixels, 43, 16, 16));
+  ObjectStart(12);
+  for (auto [x, y] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) ObjectAddVertex(x, y, kDepth, 0, 0, 0xFFFFFF);
+  ObjectEnd();
+  SetTexture3D(43, -1);
+  DrawObject(12, 0, 0, 0, 0);
+  EXPECT_EQ(Pixel(320, 240), kRed);
+  Fresh();
+  SetEnvironmentMap(1);
+  DrawObject(12, 0, 0, 0, 0);
+  SetEnvironmentMap(0);
+  EXPECT_EQ(Pixel(320, 240), (Rgb{0, 255, 0}));
+  FreeSprite(43);
 }
 
 }  // namespace
