@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
+#include <tuple>
 
 #include "gfx2d/gl_extensions.h"
 #include "gfx2d/renderer.h"
@@ -97,7 +99,8 @@ void MeshObjectX::ReleaseGL() {
 
 void MeshObjectX::Prepare() {
   ReleaseGL();
-  caster_ready_ = tangents_ready_ = false;
+  caster_ready_ = false;
+  same_position_.clear();
   work_.clear();
   const GLExtensions& ext = GLExt();
   const size_t frame_bytes = static_cast<size_t>(vertex_count()) * sizeof(MeshVertex);
@@ -156,6 +159,62 @@ void MeshObjectX::MakeRamp() {
   Renderer()->state_cache.NoteTextureParams(ramp_, GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
 }
 
+void MeshObjectX::MakeTangents(bool smooth) {
+  const int count = vertex_count() / 3 * 3;
+  for (int i = 0; i < count; i += 3) {
+    // The triangle's axes along u and v, shared by its three corners.
+    const MeshVertex* c = &work_[i];
+    const float e1[3] = {c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
+    const float e2[3] = {c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};
+    const float du1 = c[1].u - c[0].u, dv1 = c[1].v - c[0].v;
+    const float du2 = c[2].u - c[0].u, dv2 = c[2].v - c[0].v;
+    float det = du1 * dv2 - du2 * dv1;
+    det = std::fabs(det) < 1e-12f ? 1 : 1 / det;
+    float tan[3], bit[3];
+    for (int k = 0; k < 3; ++k) {
+      tan[k] = (e1[k] * dv2 - e2[k] * dv1) * det;
+      bit[k] = (e2[k] * du1 - e1[k] * du2) * det;
+    }
+    Normalise(tan);
+    Normalise(bit);
+    for (int k = 0; k < 3; ++k) {
+      std::copy(tan, tan + 3, work_[i + k].tangent);
+      std::copy(bit, bit + 3, work_[i + k].bitangent);
+    }
+  }
+  if (!smooth) return;
+  if (same_position_.empty()) {
+    using Key = std::tuple<float, float, float>;
+    std::map<Key, std::vector<int>> at;
+    for (int i = 0; i < count; ++i) {
+      const MeshVertex& v = frames[0].vertices[i];
+      at[Key{v.x, v.y, v.z}].push_back(i);
+    }
+    for (const auto& [key, group] : at) {
+      same_position_.insert(same_position_.end(), group.begin(), group.end());
+      same_position_.push_back(-1);
+    }
+  }
+  size_t start = 0;
+  for (size_t i = 0; i < same_position_.size(); ++i) {
+    if (same_position_[i] >= 0) continue;
+    float tan[3] = {0, 0, 0}, bit[3] = {0, 0, 0};
+    for (size_t j = start; j < i; ++j) {
+      for (int k = 0; k < 3; ++k) {
+        tan[k] += work_[same_position_[j]].tangent[k];
+        bit[k] += work_[same_position_[j]].bitangent[k];
+      }
+    }
+    Normalise(tan);
+    Normalise(bit);
+    for (size_t j = start; j < i; ++j) {
+      std::copy(tan, tan + 3, work_[same_position_[j]].tangent);
+      std::copy(bit, bit + 3, work_[same_position_[j]].bitangent);
+    }
+    start = i + 1;
+  }
+}
+
 void MeshObjectX::DrawShadow(Dizevide3D& scene, int a, int b, float t) {
   const int count = vertex_count() / 3 * 3;
   if (count == 0 || !scene.shadow_pass_open()) return;
@@ -199,6 +258,7 @@ void MeshObjectX::Draw(Dizevide3D& scene, int a, int b, float t, const MeshTextu
   if (per_vertex_effect) {
     if (shape != work_.data()) work_.assign(shape, shape + vertex_count());
     if (cel) MakeRamp();
+    if (bump) MakeTangents(scene.smoothing() == 2);
     for (int i = 0; i < count; ++i) {
       MeshVertex& v = work_[i];
       float to_light[3] = {light[0] - v.x, light[1] - v.y, light[2] - v.z};
@@ -209,27 +269,6 @@ void MeshObjectX::Draw(Dizevide3D& scene, int a, int b, float t, const MeshTextu
         v.u = std::clamp(Dot(n, to_light), 0.05f, 0.95f);
         v.v = (static_cast<float>(v.colour_index) + 0.5f) * row_scale_;
         continue;
-      }
-      if (i % 3 == 0) {
-        // The triangle's axes along u and v, shared by its three corners.
-        const MeshVertex* c = &work_[i];
-        const float e1[3] = {c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
-        const float e2[3] = {c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};
-        const float du1 = c[1].u - c[0].u, dv1 = c[1].v - c[0].v;
-        const float du2 = c[2].u - c[0].u, dv2 = c[2].v - c[0].v;
-        float det = du1 * dv2 - du2 * dv1;
-        det = std::fabs(det) < 1e-12f ? 1 : 1 / det;
-        float tan[3], bit[3];
-        for (int k = 0; k < 3; ++k) {
-          tan[k] = (e1[k] * dv2 - e2[k] * dv1) * det;
-          bit[k] = (e2[k] * du1 - e1[k] * du2) * det;
-        }
-        Normalise(tan);
-        Normalise(bit);
-        for (int k = 0; k < 3; ++k) {
-          std::copy(tan, tan + 3, work_[i + k].tangent);
-          std::copy(bit, bit + 3, work_[i + k].bitangent);
-        }
       }
       const float in_tangent_space[3] = {Dot(to_light, v.tangent), Dot(to_light, v.bitangent), Dot(to_light, n)};
       for (int k = 0; k < 3; ++k) v.light[k] = in_tangent_space[k] * 0.5f + 0.5f;

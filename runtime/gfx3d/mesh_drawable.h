@@ -48,7 +48,9 @@ class MeshObjectX : public MeshObject {
   // The vertex records of the shape: a frame itself, or the work buffer.
   const MeshVertex* Shape(int a, int b, float t);
   void ReleaseGL();
-  void MakeTangents();
+  // Tangent-space axes of the work buffer's triangles, averaged over the
+  // corners at one position when `smooth` is set.
+  void MakeTangents(bool smooth);
   void MakeRamp();
 
   GLuint static_buffer_ = 0;
@@ -58,7 +60,9 @@ class MeshObjectX : public MeshObject {
   std::vector<float> effect_uv_;   // cel ramp coordinates
   ShadowCaster caster_;
   bool caster_ready_ = false;
-  bool tangents_ready_ = false;
+  // Vertices grouped by position (from frame 0), for smoothed tangents;
+  // each group ends with a -1.
+  std::vector<int> same_position_;
   GLuint ramp_ = 0;
   float row_scale_ = 1;
 };

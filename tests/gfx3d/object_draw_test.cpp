@@ -317,16 +317,22 @@ TEST_F(Objects, BumpShadingDotsTheLightWithTheNormalMap) {
       {"light along the face: none", {100, 0, kDepth}, 0, 10},
       {"light at 60 degrees: half", {5 * 0.8660254f, 0, kDepth + 5 * 0.5f}, 110, 145},
   };
-  for (const Case& c : cases) {
-    Fresh();
-    SetTexture3D(41, -1);
-    SetLight(-1, 0xFFFFFF, c.light[0], c.light[1], c.light[2], 0, 0, -1, 90);
-    DrawObject(11, 0, 0, 0, 0);
-    const Rgb middle = Pixel(320, 240);
-    EXPECT_GE(middle.r, c.low) << c.what << " " << middle;
-    EXPECT_LE(middle.r, c.high) << c.what << " " << middle;
-    SetLight(-1, 0, 0, 0, 0, 0, 0, 0, 0);
+  // Smoothing mode 2 averages the tangents of corners at one position:
+  // on a flat quad they agree already.
+  for (int smoothing : {0, 2}) {
+    SetSmoothing(smoothing);
+    for (const Case& c : cases) {
+      Fresh();
+      SetTexture3D(41, -1);
+      SetLight(-1, 0xFFFFFF, c.light[0], c.light[1], c.light[2], 0, 0, -1, 90);
+      DrawObject(11, 0, 0, 0, 0);
+      const Rgb middle = Pixel(320, 240);
+      EXPECT_GE(middle.r, c.low) << c.what << " " << middle << " smoothing " << smoothing;
+      EXPECT_LE(middle.r, c.high) << c.what << " " << middle << " smoothing " << smoothing;
+      SetLight(-1, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
   }
+  SetSmoothing(0);
   FreeSprite(41);
 }
 
