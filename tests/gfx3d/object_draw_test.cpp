@@ -336,7 +336,7 @@ TEST_F(Objects, BumpShadingDotsTheLightWithTheNormalMap) {
   FreeSprite(41);
 }
 
-TEST_F(Objects, EnvironmentMapTakesCoordinatesFromTheNormals) {
+TEST_F(Objects, EnvironmentMapAndTextureOffsetMoveTheCoordinates) {
   // Red, with a green middle; the quad's own coordinates are all (0, 0).
   ValueArray<int32_t> pixels;
   DimArray(pixels, 16 * 16);
@@ -355,6 +355,12 @@ TEST_F(Objects, EnvironmentMapTakesCoordinatesFromTheNormals) {
   SetEnvironmentMap(1);
   DrawObject(12, 0, 0, 0, 0);
   SetEnvironmentMap(0);
+  EXPECT_EQ(Pixel(320, 240), (Rgb{0, 255, 0}));
+  // The texture offset shifts the object's own coordinates into the middle.
+  Fresh();
+  SetTextureOffset(0.5, 0.5);
+  DrawObject(12, 0, 0, 0, 0);
+  SetTextureOffset(0, 0);
   EXPECT_EQ(Pixel(320, 240), (Rgb{0, 255, 0}));
   FreeSprite(43);
 }
