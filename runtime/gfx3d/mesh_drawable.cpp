@@ -135,6 +135,19 @@ const MeshVertex* MeshObjectX::Shape(int a, int b, float t) {
   return work_.data();
 }
 
+void MeshObjectX::Blend(int a, int b, float t) {
+  const std::vector<MeshVertex>& fa = frames[a].vertices;
+  const std::vector<MeshVertex>& fb = frames[b].vertices;
+  compact_.resize(fa.size());
+  for (size_t i = 0; i < fa.size(); ++i) {
+    const MeshVertex& v = fa[i];
+    const MeshVertex& w = fb[i];
+    compact_[i] = CompactVertex{v.x + t * (w.x - v.x),    v.y + t * (w.y - v.y),    v.z + t * (w.z - v.z),
+                                v.nx + t * (w.nx - v.nx), v.ny + t * (w.ny - v.ny), v.nz + t * (w.nz - v.nz),
+                                v.u, v.v, v.r, v.g, v.b, v.a};
+  }
+}
+
 void MeshObjectX::MakeRamp() {
   if (ramp_) return;
   int rows = 1;
@@ -253,8 +266,12 @@ void MeshObjectX::Draw(Dizevide3D& scene, int a, int b, float t, const MeshTextu
   float light[3] = {0, 0, 1};
   if ((bump || cel) && !LocalLight(scene, light)) return;
 
-  const MeshVertex* shape = Shape(a, b, t);
   const bool per_vertex_effect = bump || cel;
+  const bool blended = a != b && t != 0;
+  // A plain blended shape goes out in the compact layout: less to write
+  // and to stream than whole records.
+  if (blended && !per_vertex_effect) Blend(a, b, t);
+  const MeshVertex* shape = blended && !per_vertex_effect ? nullptr : Shape(a, b, t);
   if (per_vertex_effect) {
     if (shape != work_.data()) work_.assign(shape, shape + vertex_count());
     if (cel) MakeRamp();
@@ -276,35 +293,40 @@ void MeshObjectX::Draw(Dizevide3D& scene, int a, int b, float t, const MeshTextu
     shape = work_.data();
   }
 
-  // Where the records are: a frame of the static buffer, the stream
-  // buffer, or client memory.
-  const bool moving = shape == work_.data();
-  const char* base = reinterpret_cast<const char*>(shape);
+  // Where the vertices are: a frame of the static buffer, the stream
+  // buffer, or client memory; as records or in the compact layout.
+  const bool compact = shape == nullptr;
+  const void* data = compact ? static_cast<const void*>(compact_.data()) : static_cast<const void*>(shape);
+  const size_t size = static_cast<size_t>(count) * (compact ? sizeof(CompactVertex) : sizeof(MeshVertex));
+  const char* base = static_cast<const char*>(data);
   bool buffered = false;
   if (ext.BindBufferARB) {
-    if (!moving && static_buffer_) {
+    if (!compact && shape != work_.data() && static_buffer_) {
       ext.BindBufferARB(GL_ARRAY_BUFFER_ARB, static_buffer_);
       base = reinterpret_cast<const char*>(static_cast<size_t>(a) * vertex_count() * sizeof(MeshVertex));
       buffered = true;
     } else if (ext.GenBuffersARB) {
       if (!stream_buffer_) ext.GenBuffersARB(1, &stream_buffer_);
       ext.BindBufferARB(GL_ARRAY_BUFFER_ARB, stream_buffer_);
-      ext.BufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(count * sizeof(MeshVertex)), shape,
-                        GL_STREAM_DRAW_ARB);
+      ext.BufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(size), data, GL_STREAM_DRAW_ARB);
       base = nullptr;
       buffered = true;
     }
   }
-  const GLsizei stride = sizeof(MeshVertex);
+  const GLsizei stride = compact ? sizeof(CompactVertex) : sizeof(MeshVertex);
+  const size_t at_position = compact ? offsetof(CompactVertex, x) : offsetof(MeshVertex, x);
+  const size_t at_normal = compact ? offsetof(CompactVertex, nx) : offsetof(MeshVertex, nx);
+  const size_t at_uv = compact ? offsetof(CompactVertex, u) : offsetof(MeshVertex, u);
+  const size_t at_colour = compact ? offsetof(CompactVertex, r) : offsetof(MeshVertex, r);
   const bool lit = !per_vertex_effect && scene.light_mask() != 0;
   const bool sphere_map = DrawSettings().sphere_map && !per_vertex_effect;
   gl.Set(GL_LIGHTING, lit);
 
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, stride, Field(base, offsetof(MeshVertex, x)));
+  glVertexPointer(3, GL_FLOAT, stride, Field(base, at_position));
   if (lit || sphere_map) {
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, stride, Field(base, offsetof(MeshVertex, nx)));
+    glNormalPointer(GL_FLOAT, stride, Field(base, at_normal));
   }
   bool colour_array = false;
   if (bump) {
@@ -313,7 +335,7 @@ void MeshObjectX::Draw(Dizevide3D& scene, int a, int b, float t, const MeshTextu
     colour_array = true;
   } else if (has_colours && !cel) {
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, stride, Field(base, offsetof(MeshVertex, r)));
+    glColorPointer(4, GL_FLOAT, stride, Field(base, at_colour));
     colour_array = true;
   } else {
     gl.Colour(1, 1, 1, r->current_alpha);
@@ -328,7 +350,7 @@ void MeshObjectX::Draw(Dizevide3D& scene, int a, int b, float t, const MeshTextu
     BindUnit(*first, ou, ov, sphere_map);
     gl.Enable(GL_TEXTURE_2D);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, stride, Field(base, offsetof(MeshVertex, u)));
+    glTexCoordPointer(2, GL_FLOAT, stride, Field(base, at_uv));
     if (bump) {
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
       glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_DOT3_RGB_ARB);
@@ -346,7 +368,7 @@ void MeshObjectX::Draw(Dizevide3D& scene, int a, int b, float t, const MeshTextu
     ext.ClientActiveTextureARB(GL_TEXTURE1_ARB);
     BindUnit(*second, ou, ov, sphere_map);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, stride, Field(base, offsetof(MeshVertex, u)));
+    glTexCoordPointer(2, GL_FLOAT, stride, Field(base, at_uv));
   }
 
   glMatrixMode(GL_MODELVIEW);

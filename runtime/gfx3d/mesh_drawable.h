@@ -45,8 +45,14 @@ class MeshObjectX : public MeshObject {
   GLuint static_buffer() const { return static_buffer_; }
 
  private:
+  // What a plain blended draw sends per vertex.
+  struct CompactVertex {
+    float x, y, z, nx, ny, nz, u, v, r, g, b, a;
+  };
   // The vertex records of the shape: a frame itself, or the work buffer.
   const MeshVertex* Shape(int a, int b, float t);
+  // The shape between frames a and b into the compact buffer.
+  void Blend(int a, int b, float t);
   void ReleaseGL();
   // Tangent-space axes of the work buffer's triangles, averaged over the
   // corners at one position when `smooth` is set.
@@ -56,6 +62,7 @@ class MeshObjectX : public MeshObject {
   GLuint static_buffer_ = 0;
   GLuint stream_buffer_ = 0;
   std::vector<MeshVertex> work_;
+  std::vector<CompactVertex> compact_;
   std::vector<float> positions_;   // x, y, z per vertex, for the shadow volume
   std::vector<float> effect_uv_;   // cel ramp coordinates
   ShadowCaster caster_;
