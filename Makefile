@@ -65,14 +65,15 @@ bench: build
 	  if [ -n "$$DISPLAY" ]; then $$b; else QBX_XVFB_SCREEN=1920x1080x24 tests/with-xvfb $$b; fi; done
 
 # Every libFuzzer target (clang, ASan, UBSan) for FUZZ_SECONDS each: the data
-# pack and key files, the picture decoders, the WAV reader, then the session
-# frame reader. Programs land in $(FUZZ_BUILD)/bin, corpora in corpus/, logs
+# pack and key files, the picture decoders, the WAV reader, the session
+# frame reader, then the object file reader. Programs land in $(FUZZ_BUILD)/bin, corpora in corpus/, logs
 # and failing inputs in logs/.
 fuzz: deps
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/files/fuzz/run-fuzz $(FUZZ_SECONDS)
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/gfx2d/fuzz/run-fuzz $(FUZZ_SECONDS)
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/sound/fuzz/run-fuzz $(FUZZ_SECONDS)
 	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/net/fuzz/run-fuzz $(FUZZ_SECONDS)
+	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) bash tests/gfx3d/fuzz/run-fuzz $(FUZZ_SECONDS)
 
 # A fuzzing campaign: every target above for MINUTES minutes (default 5), on
 # corpora kept outside the tree in FUZZ_CORPUS, so that each campaign goes on
@@ -81,7 +82,7 @@ fuzz: deps
 # executions, coverage, corpus size and findings.
 fuzz-campaign: deps
 	@mkdir -p $(FUZZ_BUILD)/logs && rm -f $(FUZZ_BUILD)/logs/campaign.txt
-	@for area in files gfx2d sound net; do \
+	@for area in files gfx2d sound net gfx3d; do \
 	  FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) FUZZ_CORPUS=$(FUZZ_CORPUS) FUZZ_CAMPAIGN=1 \
 	    bash tests/$$area/fuzz/run-fuzz $$(($(MINUTES) * 60)) || exit 1; \
 	done

@@ -59,6 +59,7 @@
 #include "gfx2d/sprite_slots.h"
 
 // 3D: camera, lights, fog, the object transform, shadows and shaders.
+#include "gfx3d/objects3d.h"
 #include "gfx3d/scene3d.h"
 
 // Input: keyboard (DIK key numbers), mouse, joysticks and typed characters.

@@ -10,6 +10,7 @@
 #include "gfx2d/draw_queue.h"
 #include "gfx2d/orientation.h"
 #include "gfx2d/sprite_draw.h"
+#include "gfx3d/object_slots.h"
 #include "gfx3d/shader_api.h"
 
 namespace qbx {
@@ -48,6 +49,7 @@ Dizevide3D::Dizevide3D(OpenGLDizevide* renderer) : r_(renderer) {
 }
 
 Dizevide3D::~Dizevide3D() {
+  ReleaseObjectSlots();
   shaders.Release();
   if (r_->scene == this) r_->scene = nullptr;
 }
