@@ -167,8 +167,9 @@ set(QBX_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quorbix)
 install(TARGETS ${QBX_INSTALLED_LIBRARIES} EXPORT QuorbixTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS quorbix-pack EXPORT QuorbixTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The editor carries its pictures and demo level in its data pack.
-install(TARGETS zandrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The editor carries its pictures and demo level in its data pack; the
+# viewer shows 3D object and scene files.
+install(TARGETS zandrel quorbix-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The public headers: runtime/quorbix.h and the headers it names, each in its
 # subsystem's folder.

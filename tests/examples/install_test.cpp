@@ -104,7 +104,7 @@ TEST_F(Install, HoldsThePublicHeadersTheLibrariesThePackageAndThePrograms) {
 
   for (const char* file : {"lib/libquorbix.a", "lib/libquorbix_main.a", "lib/libquorbix_core.a",
                            "lib/cmake/Quorbix/QuorbixConfig.cmake", "lib/cmake/Quorbix/QuorbixConfigVersion.cmake",
-                           "lib/cmake/Quorbix/QuorbixTargets.cmake", "lib/pkgconfig/quorbix.pc"}) {
+                           "lib/cmake/Quorbix/QuorbixTargets.cmake", "lib/pkgconfig/quorbix.pc", "bin/quorbix-view"}) {
     EXPECT_TRUE(fs::exists(Prefix() + "/" + file)) << file;
   }
   // The installed editor still carries its pictures and demo level.
