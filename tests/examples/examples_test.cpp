@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,47 @@ TEST(Examples, GuessEndsOnAShortEscapeInItsFirstPrompt) {
   ASSERT_NO_FATAL_FAILURE(ex.Start("guess"));
   SleepSeconds(0.5);
   EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+}
+
+// ---- turntable ---------------------------------------------------------------
+
+constexpr unsigned kTurntableBackground = 0x302018;
+
+// Pixels of the middle of the window that are not the background.
+int ObjectPixels(const Screenshot& s) {
+  int n = 0;
+  for (int y = 140; y < 340; ++y)
+    for (int x = 220; x < 420; ++x) n += s.Pixel(x, y) != kTurntableBackground;
+  return n;
+}
+
+TEST(Examples, TurntableShowsALitCubeThatTurnsAndSaysWhatItShows) {
+  Example ex;
+  ASSERT_NO_FATAL_FAILURE(ex.Start("turntable"));
+  const Screenshot a = ex.game.ShotUntil([](const Screenshot& s) { return ObjectPixels(s) > 5000; }, 10);
+  EXPECT_GT(ObjectPixels(a), 5000);
+  EXPECT_EQ(a.Pixel(10, 470), kTurntableBackground);  // nothing but the cube and the help line
+  // A solid cube seen from above and aside: at least three flat sides,
+  // each of its own colour and light.
+  std::set<unsigned> shades;
+  for (int y = 140; y < 340; y += 4)
+    for (int x = 220; x < 420; x += 4)
+      if (a.Pixel(x, y) != kTurntableBackground) shades.insert(a.Pixel(x, y));
+  EXPECT_GE(shades.size(), 3u);
+  SleepSeconds(0.3);
+  const Screenshot b = ex.game.Shot();
+  int moved = 0;
+  for (int y = 140; y < 340; ++y)
+    for (int x = 220; x < 420; ++x) moved += a.Pixel(x, y) != b.Pixel(x, y);
+  EXPECT_GT(moved, 500);
+  EXPECT_EQ(ex.game.Quit(), 0) << ex.game.child().Stderr();
+
+  // A file that does not load: the cube instead, and the program runs on.
+  Example broken;
+  WriteFile(broken.dir.File("broken.ddd"), "not an object");
+  ASSERT_NO_FATAL_FAILURE(broken.Start("turntable", {}, {"broken.ddd"}));
+  EXPECT_GT(ObjectPixels(broken.game.ShotUntil([](const Screenshot& s) { return ObjectPixels(s) > 5000; }, 10)), 5000);
+  EXPECT_EQ(broken.game.Quit(), 0) << broken.game.child().Stderr();
 }
 
 // ---- platformer ---------------------------------------------------------------
