@@ -32,8 +32,7 @@ set(QBX_LINKED_PACKAGES
   "PkgConfig::LZO2|pkg-config lzo2|lzo2"
   "PkgConfig::OPENAL|pkg-config openal|openal"
   "PkgConfig::SNDFILE|pkg-config sndfile|sndfile"
-  "PkgConfig::CURL|pkg-config libcurl|libcurl"
-  "PkgConfig::MPV|pkg-config mpv|mpv")
+  "PkgConfig::CURL|pkg-config libcurl|libcurl")
 
 # Walks the link lines from target down. Our libraries come out in link order
 # (each before every library it needs), then the imported targets and the

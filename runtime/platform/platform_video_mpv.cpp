@@ -7,9 +7,7 @@
 // threads. mpv reads no configuration, binds no keys and shows no on-screen
 // display, and falls back to a silent audio output when no device opens.
 #include <SDL.h>
-#include <mpv/client.h>
 #include <sys/stat.h>
-#include <mpv/render_gl.h>
 
 #include <GL/gl.h>
 
@@ -18,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/mpv_library.h"
 #include "platform/platform.h"
 #include "platform/sdl_internal.h"
 
@@ -133,6 +132,7 @@ MediaPlayer* MediaOpen(const std::string& path, MediaSurface surface, std::strin
     *reason = "not a regular file";
     return nullptr;
   }
+  if (!LoadMpv(reason)) return nullptr;
   auto* p = new MediaPlayer;
   p->mpv = mpv_create();
   if (!p->mpv) {
