@@ -31,6 +31,7 @@
 #include "gfx3d/objects3d.h"
 #include "gfx3d/scene.h"
 #include "gfx3d/scene3d.h"
+#include "plain_gl_view.h"
 
 namespace {
 
@@ -95,17 +96,7 @@ std::vector<float> g_positions, g_normals, g_colours;
 
 void DrawReference(int frame, const qbx::MeshObject& mesh) {
   qbx::OpenGLDizevide* r = qbx::Renderer();
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glViewport(0, 0, r->width, r->height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  const float h = kNear * std::tan(kFov * 3.14159265f / 360);
-  const float w = h * static_cast<float>(r->width) / static_cast<float>(r->height);
-  glFrustum(-w, w, -h, h, kNear, kFar);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
+  qbx::bench::BeginPlainGLView(r->width, r->height, kFov, kNear, kFar);
   glEnable(GL_LIGHTING);
   glEnable(GL_COLOR_MATERIAL);
   glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);

@@ -29,6 +29,7 @@
 #include "gfx2d/sprite_slots.h"
 #include "gfx3d/scene.h"
 #include "gfx3d/scene3d.h"
+#include "plain_gl_view.h"
 
 namespace {
 
@@ -122,17 +123,7 @@ void DrawThroughRuntime(int frame) {
 
 void DrawReference(int frame) {
   qbx::OpenGLDizevide* r = qbx::Renderer();
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glViewport(0, 0, r->width, r->height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  const float h = kNear * std::tan(kFov * 3.14159265f / 360);
-  const float w = h * static_cast<float>(r->width) / static_cast<float>(r->height);
-  glFrustum(-w, w, -h, h, kNear, kFar);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
+  qbx::bench::BeginPlainGLView(r->width, r->height, kFov, kNear, kFar);
   glShadeModel(GL_SMOOTH);
   glEnable(GL_LIGHTING);
   glEnable(GL_COLOR_MATERIAL);
