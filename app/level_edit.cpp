@@ -105,19 +105,19 @@ int FloodFill(Level& level, Cell seed, char code) {
   const char from = grid[seed.row][seed.col];
   if (from == code) return 0;
   std::vector<bool> row_changed(h, false);
-  std::vector<Cell> todo{seed};
+  std::vector<Cell> pending{seed};
   grid[seed.row][seed.col] = code;
   int changed = 0;
-  while (!todo.empty()) {
-    const Cell c = todo.back();
-    todo.pop_back();
+  while (!pending.empty()) {
+    const Cell c = pending.back();
+    pending.pop_back();
     ++changed;
     row_changed[c.row] = true;
     const Cell next[4] = {{c.col - 1, c.row}, {c.col + 1, c.row}, {c.col, c.row - 1}, {c.col, c.row + 1}};
     for (const Cell& n : next) {
       if (n.col < 0 || n.row < 0 || n.col >= w || n.row >= h || grid[n.row][n.col] != from) continue;
       grid[n.row][n.col] = code;
-      todo.push_back(n);
+      pending.push_back(n);
     }
   }
   for (int r = 0; r < h; ++r) {

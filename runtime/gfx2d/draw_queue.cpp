@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "gfx2d/renderer.h"
+#include "platform/platform.h"
 
 namespace qbx {
 namespace {
@@ -18,11 +18,6 @@ static_assert(sizeof(QuadCorner) == 16);
 
 // Corner order of the two triangles, per QuadSplit.
 constexpr uint8_t kTriangles[3][6] = {{0, 1, 2, 0, 2, 3}, {0, 1, 3, 1, 2, 3}, {0, 1, 2, 2, 1, 3}};
-
-bool SwitchedOff(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v && std::strcmp(v, "0") != 0;
-}
 
 template <typename T>
 bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
@@ -53,7 +48,7 @@ int32_t PixelIndex(float v) { return static_cast<int32_t>(std::clamp(v, -1.0e6f,
 }  // namespace
 
 DrawQueue::DrawQueue()
-    : batching_(!SwitchedOff("QBX_NO_BATCHING")), skipping_(!SwitchedOff("QBX_NO_FRAME_SKIP")) {}
+    : batching_(!platform::SwitchedOn("QBX_NO_BATCHING")), skipping_(!platform::SwitchedOn("QBX_NO_FRAME_SKIP")) {}
 
 DrawQueue::PixelBox DrawQueue::BoxOf(const QuadCorner* corners, int count) {
   float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;

@@ -2,7 +2,6 @@
 #include "gfx2d/framebuffer.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "frame/error_log.h"
@@ -20,11 +19,6 @@ void Load(Fn& fn, const char* core, const char* ext, bool use_core) {
   fn = reinterpret_cast<Fn>(platform::GLProcAddress(use_core ? core : ext));
 }
 
-bool SwitchedOff() {
-  const char* v = std::getenv("QBX_NO_FRAMEBUFFERS");
-  return v && *v && std::strcmp(v, "0") != 0;
-}
-
 // GL 3.0 made the entry points core; before that only the extension names
 // exist, and a context may offer either.
 void LoadCalls() {
@@ -36,7 +30,7 @@ void LoadCalls() {
   const bool core = (version && std::atoi(version) >= 3) ||
                     (ext && std::strstr(ext, "GL_ARB_framebuffer_object"));
   const bool has_ext = ext && std::strstr(ext, "GL_EXT_framebuffer_object");
-  if (!SwitchedOff() && (core || has_ext)) {
+  if (!platform::SwitchedOn("QBX_NO_FRAMEBUFFERS") && (core || has_ext)) {
     Load(g_calls.GenFramebuffers, "glGenFramebuffers", "glGenFramebuffersEXT", core);
     Load(g_calls.BindFramebuffer, "glBindFramebuffer", "glBindFramebufferEXT", core);
     Load(g_calls.DeleteFramebuffers, "glDeleteFramebuffers", "glDeleteFramebuffersEXT", core);

@@ -2,8 +2,6 @@
 #include "gfx3d/shader_api.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/platform.h"
 
@@ -14,11 +12,6 @@ ShaderApi g_api;
 template <typename Fn>
 void Load(Fn& fn, const char* name) {
   fn = reinterpret_cast<Fn>(platform::GLProcAddress(name));
-}
-
-bool SwitchedOff() {
-  const char* v = std::getenv("QBX_NO_SHADERS");
-  return v && *v && std::strcmp(v, "0") != 0;
 }
 
 bool VersionAtLeast2() {
@@ -39,7 +32,7 @@ const ShaderApi& Shaders() { return g_api; }
 
 void LoadShaderApi() {
   g_api = ShaderApi{};
-  if (SwitchedOff() || !VersionAtLeast2()) return;
+  if (platform::SwitchedOn("QBX_NO_SHADERS") || !VersionAtLeast2()) return;
   Load(g_api.CreateShader, "glCreateShader");
   Load(g_api.ShaderSource, "glShaderSource");
   Load(g_api.CompileShader, "glCompileShader");

@@ -176,7 +176,7 @@ void NetEndSession() {
     if (s.hosting) net::ServeLinks(s);
     s.connection.Close();
     for (auto& link : s.links) {
-      link->Drain(kDrainMs);
+      link->Flush();
       link->Close();
     }
     s.links.clear();

@@ -387,6 +387,9 @@ bool ReplaceFileSafely(const std::string& path, const void* data, size_t size, s
 
 std::string ExecutablePath();  // full path of the running program
 std::string TempFolder();      // TMPDIR or /tmp, ending in '/'
+// A switch in the environment (QBX_NO_BATCHING=1 and the like): on when the
+// variable holds anything but nothing or "0".
+bool SwitchedOn(const char* name);
 std::string CurrentDirectory();
 bool ChangeDirectory(const std::string& path);
 bool DeleteFile(const std::string& path);

@@ -36,6 +36,11 @@ std::string TempFolder() {
   return dir;
 }
 
+bool SwitchedOn(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
 std::string CurrentDirectory() {
   char buf[PATH_MAX];
   if (!getcwd(buf, sizeof buf)) return {};

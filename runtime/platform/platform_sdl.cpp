@@ -389,9 +389,7 @@ void SleepMs(int ms) {
 
 bool ShowMessageBox(const char* title, const char* text) {
   // A modal box would hang an automated run that nobody can click through.
-  const char* no_dialogs = std::getenv("QBX_NO_DIALOGS");
-  bool automated = (no_dialogs && *no_dialogs && std::strcmp(no_dialogs, "0") != 0) ||
-                   std::getenv("CI") != nullptr;
+  const bool automated = SwitchedOn("QBX_NO_DIALOGS") || std::getenv("CI") != nullptr;
   if (!automated && g_video_up &&
       SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, g_window) == 0)
     return true;
