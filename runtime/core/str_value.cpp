@@ -1,6 +1,8 @@
 // StrValue storage and operations (see str_value.h).
 #include "core/str_value.h"
 
+#include "core/text_blocks.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +62,7 @@ StrValue::StrValue(const wchar_t* text) {
 }
 
 void StrValue::Release() noexcept {
-  if (OwnsBuffer()) std::free(buffer_);
+  if (OwnsBuffer()) detail::GiveTextBlock(buffer_, capacity_);
   buffer_ = const_cast<char*>(EmptyText);
   capacity_ = 0;
   length_ = 0;
@@ -145,16 +147,13 @@ void StrValue::Reserve(size_t n, bool keep) {
 void StrValue::Regrow(uint32_t new_capacity, bool keep) {
   char* fresh;
   if (keep && length_ != 0) {
-    // Growing in place where the heap allows keeps byte-by-byte appending
-    // cheap despite the 16-byte steps; on failure the old buffer stays ours.
-    fresh = static_cast<char*>(std::realloc(buffer_, new_capacity));
-    if (!fresh) throw std::bad_alloc();
+    // On failure the old buffer stays ours.
+    fresh = detail::RegrowTextBlock(buffer_, capacity_, new_capacity, length_);
     fresh[length_] = '\0';
   } else {
-    fresh = static_cast<char*>(std::malloc(new_capacity));
-    if (!fresh) throw std::bad_alloc();
+    fresh = detail::TakeTextBlock(new_capacity);
     std::memset(fresh, 0, 4);
-    if (OwnsBuffer()) std::free(buffer_);
+    if (OwnsBuffer()) detail::GiveTextBlock(buffer_, capacity_);
   }
   buffer_ = fresh;
   capacity_ = new_capacity;

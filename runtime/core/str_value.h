@@ -5,7 +5,8 @@
 // always zero-terminated, so it can be handed to any C text interface as is.
 // There is no sharing and no small-buffer trick; empty values point at the
 // shared read-only EmptyText and cost no allocation, and storage grows in
-// 16-byte steps (observable through Capacity()).
+// 16-byte steps (observable through Capacity()). The bytes live in text
+// blocks (text_blocks.h), which make the many short texts cheap to take.
 //
 // The operator families (concatenation, text relations, text-against-number
 // relations) are each written once as templates over the operand kinds below.
