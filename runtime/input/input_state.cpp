@@ -36,6 +36,10 @@ void InputState::Init(bool hide_mouse) {
 
 void InputState::RefreshKeyboard() {
   platform::TakeKeyPresses(key_presses);
+  ReadHeldKeys();
+}
+
+void InputState::ReadHeldKeys() {
   if (platform::WindowHasFocus()) {
     platform::ReadKeyboard(keys);
     for (int k = 0; k < 256; ++k) keys[k] |= key_presses[k];

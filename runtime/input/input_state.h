@@ -46,6 +46,9 @@ class InputState {
   // Reads the keyboard again while the program's window is active; the
   // presses of this frame stay.
   void RefreshKeyboard();
+  // The held keys again, leaving the presses since the refresh for the next
+  // one (where the quit keys are checked).
+  void ReadHeldKeys();
   // What each frame does: forgets the last frame's presses, refreshes the
   // keyboard and reads every mouse once.
   void Update();

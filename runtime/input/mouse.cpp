@@ -37,6 +37,11 @@ void InputState::ReadMouse(bool consume) {
   if (mouse_device && platform::RelativeMouse()) {
     int dx = 0, dy = 0, dz = 0;
     platform::ReadMouseDevice(&dx, &dy, &dz, &m.held);
+    // The device read took in the system's waiting events, keys among them:
+    // the held keys are read again so that keys read after the mouse are
+    // never older than it (a Shift pressed just before a click is down in
+    // the click's frame).
+    ReadHeldKeys();
     device_rest.Scale(CurrentLayout().scale, &dx, &dy);
     step = dz > 0 ? 1 : (dz < 0 ? -1 : 0);
     x += dx;

@@ -100,10 +100,11 @@ void Taps() {
   for (;;) {
     qbx::ShowScreen();
     NoteFocus();
-    int key = qbx::KeyState(30);
+    // The mouse first, as a program reading Shift + click would.
     int left = qbx::MouseState().left;
     int axis = qbx::MouseAxis(3);
     int any = qbx::AnyMouseButton();
+    int key = qbx::KeyState(30);
     if (key || left || axis || any) Say("down %d %d %d %d\n", key, left, axis, any);
   }
 }

@@ -103,6 +103,24 @@ TEST(Taps, KeyOrButtonTappedBetweenFramesReadsDownInExactlyOneFrame) {
   EXPECT_EQ(lines, 6u) << out;
 }
 
+TEST(Taps, AKeyPressedJustBeforeAClickIsDownInTheClicksFrame) {
+  Probe p("taps");
+  p.Focus();
+  // Shift + click and the like: the key goes down a moment before the
+  // button, so a program that reads the mouse and then the keys must never
+  // see the button down without the key.
+  for (int i = 0; i < 40; ++i) {
+    p.Xdo("keydown a mousedown 1");
+    SleepSeconds(0.03);
+    p.Xdo("mouseup 1 keyup a");
+    SleepSeconds(0.011 + 0.003 * (i % 5));  // the chords fall at every point of a frame
+  }
+  SleepSeconds(0.3);
+  const std::string out = p.child.Stdout();
+  EXPECT_GE(CountLines(out, "down 1 1 1 1"), 40) << out;
+  EXPECT_EQ(CountLines(out, "down 0 1 1 1"), 0) << out;
+}
+
 TEST(Taps, AnInstantEscapeEndsTheProgramEveryTime) {
   for (int i = 0; i < 20; ++i) {
     Probe p("taps");
