@@ -20,15 +20,52 @@ constexpr size_t kSlabBytes = 64 * 1024;
 constexpr bool Shelved(uint32_t capacity) { return kShelvedTextBlocks && capacity <= kLargestShelved; }
 constexpr uint32_t SizeIndex(uint32_t capacity) { return capacity / kStep - 1; }
 
+// A thread gives blocks beyond this many of one size to the common store,
+// so that blocks one thread takes and another gives back come round again
+// instead of piling up on the giver's shelf.
+constexpr uint32_t kShelfBlocks = 4096;
+
 // A free block holds the next free block of its size.
 struct FreeBlock {
   FreeBlock* next;
 };
 
+// Free blocks of one size. last is valid while first is not null; count is
+// what this shelf has given and not taken back since the list last came or
+// went whole (a list taken from the common store counts as empty).
+struct FreeList {
+  FreeBlock* first = nullptr;
+  FreeBlock* last = nullptr;
+  uint32_t count = 0;
+
+  void Push(char* block) noexcept {
+    auto* free_block = reinterpret_cast<FreeBlock*>(block);
+    free_block->next = first;
+    if (!first) last = free_block;
+    first = free_block;
+    ++count;
+  }
+  char* Pop() noexcept {
+    FreeBlock* block = first;
+    first = block->next;
+    if (count > 0) --count;
+    return reinterpret_cast<char*>(block);
+  }
+  // Moves every block of from to the front of this list.
+  void TakeAll(FreeList& from) noexcept {
+    if (!from.first) return;
+    from.last->next = first;
+    if (!first) last = from.last;
+    first = std::exchange(from.first, nullptr);
+    count = 0;
+    from.count = 0;
+  }
+};
+
 // A thread's shelves: a free list per size and the unused rest of its
 // current slab. Plain data, so reaching it costs no guard on any thread.
 struct Shelves {
-  FreeBlock* lists[kSizes] = {};
+  FreeList lists[kSizes];
   char* cursor = nullptr;
   char* end = nullptr;
   bool registered = false;
@@ -36,22 +73,11 @@ struct Shelves {
 
 constinit thread_local Shelves t_shelves;
 
-void Push(FreeBlock*& list, char* block) noexcept {
-  auto* free_block = reinterpret_cast<FreeBlock*>(block);
-  free_block->next = list;
-  list = free_block;
-}
-
-char* Pop(FreeBlock*& list) noexcept {
-  FreeBlock* block = list;
-  list = block->next;
-  return reinterpret_cast<char*>(block);
-}
-
-// Where the shelves of ended threads go.
+// Where blocks go between threads: a thread's overflow, and all of its
+// shelves when it ends.
 struct CommonStore {
   std::mutex lock;
-  FreeBlock* lists[kSizes] = {};
+  FreeList lists[kSizes];
 };
 
 CommonStore& Common() {
@@ -66,16 +92,15 @@ struct ShelfReturn {
   ~ShelfReturn() {
     CommonStore& common = Common();
     const std::lock_guard<std::mutex> hold(common.lock);
-    for (uint32_t k = 0; k < kSizes; ++k) {
-      FreeBlock* const first = std::exchange(t_shelves.lists[k], nullptr);
-      if (!first) continue;
-      FreeBlock* last = first;
-      while (last->next) last = last->next;
-      last->next = common.lists[k];
-      common.lists[k] = first;
-    }
+    for (uint32_t k = 0; k < kSizes; ++k) common.lists[k].TakeAll(t_shelves.lists[k]);
   }
 };
+
+[[gnu::noinline]] void GiveOverflow(FreeList& list, uint32_t capacity) noexcept {
+  CommonStore& common = Common();
+  const std::lock_guard<std::mutex> hold(common.lock);
+  common.lists[SizeIndex(capacity)].TakeAll(list);
+}
 
 // Slow path of a shelved take: the common store's blocks of that size, else
 // a fresh slab.
@@ -86,19 +111,19 @@ struct ShelfReturn {
     (void)on_exit;
     shelves.registered = true;
   }
-  FreeBlock*& list = shelves.lists[SizeIndex(capacity)];
+  FreeList& list = shelves.lists[SizeIndex(capacity)];
   {
     CommonStore& common = Common();
     const std::lock_guard<std::mutex> hold(common.lock);
-    list = std::exchange(common.lists[SizeIndex(capacity)], nullptr);
+    list.TakeAll(common.lists[SizeIndex(capacity)]);
   }
-  if (list) return Pop(list);
+  if (list.first) return list.Pop();
   // What is left of the old slab is cut into blocks of the largest size it
   // fits, so no byte of a slab is lost.
   while (shelves.end - shelves.cursor >= static_cast<ptrdiff_t>(kStep)) {
     const auto rest = static_cast<uint32_t>(std::min<ptrdiff_t>(shelves.end - shelves.cursor, kLargestShelved));
     const uint32_t size = rest / kStep * kStep;
-    Push(shelves.lists[SizeIndex(size)], shelves.cursor);
+    shelves.lists[SizeIndex(size)].Push(shelves.cursor);
     shelves.cursor += size;
   }
   char* slab = static_cast<char*>(std::malloc(kSlabBytes));
@@ -113,8 +138,8 @@ struct ShelfReturn {
 char* TakeTextBlock(uint32_t capacity) {
   if (Shelved(capacity)) {
     Shelves& shelves = t_shelves;
-    FreeBlock*& list = shelves.lists[SizeIndex(capacity)];
-    if (list) return Pop(list);
+    FreeList& list = shelves.lists[SizeIndex(capacity)];
+    if (list.first) return list.Pop();
     if (shelves.end - shelves.cursor >= static_cast<ptrdiff_t>(capacity)) {
       return std::exchange(shelves.cursor, shelves.cursor + capacity);
     }
@@ -127,7 +152,9 @@ char* TakeTextBlock(uint32_t capacity) {
 
 void GiveTextBlock(char* block, uint32_t capacity) noexcept {
   if (Shelved(capacity)) {
-    Push(t_shelves.lists[SizeIndex(capacity)], block);
+    FreeList& list = t_shelves.lists[SizeIndex(capacity)];
+    list.Push(block);
+    if (list.count >= kShelfBlocks) [[unlikely]] GiveOverflow(list, capacity);
   } else {
     std::free(block);
   }

@@ -9,9 +9,12 @@
 // from the C heap.
 //
 // Any thread may give back a block another thread took; it joins the giver's
-// shelf. Shelf memory is reused but never handed back to the system, like the
-// C heap's own small-block lists; when a thread ends, its shelves pass to a
-// common store the next thread that runs dry takes them from.
+// shelf. A shelf holding more than a few thousand blocks of one size passes
+// them to a common store, as do all of a thread's shelves when it ends, and a
+// thread that runs dry takes from there before it cuts a new slab: blocks
+// that one thread makes and another drops come round again. Shelf memory is
+// reused but never handed back to the system, like the C heap's own
+// small-block lists.
 //
 // The sanitizer build takes every block from the C heap, so that each text's
 // bounds stay checked.

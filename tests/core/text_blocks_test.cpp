@@ -1,13 +1,15 @@
 // Text blocks: blocks of every size keep their own bytes through any order
 // of taking and giving back, growing keeps the text across the shelved and
 // the C-heap sizes, and blocks cross threads and outlive the thread that took
-// them.
+// them, and blocks one thread takes and another gives back are reused.
 #include "core/text_blocks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -98,6 +100,44 @@ TEST(TextBlocks, TextsCrossThreadsAndOutliveTheirThread) {
   taker.join();
   EXPECT_TRUE(given.count(reused)) << "an ended thread's blocks were not reused";
   detail::GiveTextBlock(reused, 96);
+}
+
+TEST(TextBlocks, BlocksOneThreadTakesAndAnotherGivesBackComeRoundAgain) {
+  if (!detail::kShelvedTextBlocks) GTEST_SKIP() << "the sanitizer build takes every block from the C heap";
+  // This thread makes texts and a long-lived worker drops them, batch after
+  // batch: without a way back, every batch would take new memory.
+  constexpr int kRounds = 60, kBatch = 1000;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<char*> batch;
+  bool stop = false;
+  std::thread dropper([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      changed.wait(hold, [&] { return stop || !batch.empty(); });
+      if (batch.empty()) return;
+      for (char* block : batch) detail::GiveTextBlock(block, 64);
+      batch.clear();
+      changed.notify_all();
+    }
+  });
+  std::set<char*> seen;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<char*> made;
+    for (int i = 0; i < kBatch; ++i) made.push_back(detail::TakeTextBlock(64));
+    seen.insert(made.begin(), made.end());
+    std::unique_lock<std::mutex> hold(lock);
+    batch = std::move(made);
+    changed.notify_all();
+    changed.wait(hold, [&] { return batch.empty(); });
+  }
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    stop = true;
+  }
+  changed.notify_all();
+  dropper.join();
+  EXPECT_LT(seen.size(), size_t{kRounds * kBatch / 3}) << "blocks given back on another thread were not reused";
 }
 
 }  // namespace
