@@ -73,6 +73,11 @@ bool QuitKeyDown() { return KeyState(129) || KeyState(1); }
 // Key presses are counted as they arrive (platform::KeyPressCount), the
 // way a buffered keyboard device queues them: discarding the queued presses
 // means taking the count once the system's waiting input is in.
+// PauseWait comes back at once while a key is held or the mouse moves; a
+// wait for a press then sleeps until the system has new input, or a few
+// milliseconds, instead of spinning.
+void RestUntilInput() { platform::WaitForEvent(5); }
+
 uint32_t DiscardKeyPresses() {
   platform::PumpInput();
   return platform::KeyPressCount();
@@ -216,6 +221,7 @@ void WaitKey() {
     RestartDueVideo();
     if (!PumpMessages(r, LookUpMessageCallback())) EndOrderly();
     PauseWait();
+    RestUntilInput();
   }
   DiscardKeyPresses();
 }
@@ -235,7 +241,10 @@ void WaitMouse() {
   platform::PumpInput();
   const uint32_t before = platform::ButtonPressCount();
   while (held()) platform::SleepMs(1);
-  while (platform::ButtonPressCount() == before) PauseWait();
+  while (platform::ButtonPressCount() == before) {
+    PauseWait();
+    RestUntilInput();
+  }
   while (held()) platform::SleepMs(1);
 }
 

@@ -1,7 +1,11 @@
 // Keyboard, typed characters, mouse and joysticks of a real program, driven
 // by real X events under Xvfb (and SDL's virtual joystick).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "child_process.h"
@@ -130,6 +134,24 @@ TEST(Taps, AnInstantEscapeEndsTheProgramEveryTime) {
   }
 }
 
+// The share of one core that process pid uses over the next seconds.
+double CpuShareOver(int pid, double seconds) {
+  const auto cpu_ticks = [&] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));  // the name may hold blanks
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i >= 14) ticks += std::stol(field);  // user and system time
+    }
+    return ticks;
+  };
+  const long before = cpu_ticks();
+  SleepSeconds(seconds);
+  return static_cast<double>(cpu_ticks() - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+}
+
 // The mouse is read as a device with the pointer hidden, and as the system
 // pointer with it shown.
 class Wait : public ::testing::TestWithParam<bool> {};
@@ -149,6 +171,13 @@ TEST_P(Wait, WaitKeyAndWaitMouseEndOnAHeldPressAndOnAnInstantTap) {
   };
   for (const Round& r : rounds) {
     ASSERT_TRUE(p.Saw(r.wait + " 1"));
+    if (r.wait == "waitmouse") {
+      // A key held meanwhile does not make the wait spin.
+      p.Xdo("keydown b");
+      const double busy = CpuShareOver(p.child.pid(), 1.0);
+      p.Xdo("keyup b");
+      EXPECT_LT(busy, 0.3) << "share of a core used while waiting with a key held";
+    }
     p.Xdo(r.other);
     SleepSeconds(0.3);
     EXPECT_EQ(p.child.Stdout().find(r.wait + " 1 done"), std::string::npos) << r.other;
