@@ -2,7 +2,8 @@
 // runs as a child under the display, and its CPU time (all its threads,
 // from /proc) is read over a stretch of seconds
 //   - idle: the pointer still in the middle, nothing changing on screen;
-//   - scrolling: the pointer on the right edge, the view moving every frame;
+//   - scrolling: the pointer on the right edge, then the left one and so on,
+//     the view moving every frame;
 // next to qbx_editor_reference, a plain SDL2 + GL program drawing the same
 // picture every frame, run the same way and interleaved with the editor;
 // and the same idle and scrolling stretches with the editor's frame shown
@@ -74,12 +75,35 @@ double CpuSeconds(pid_t pid) {
 }
 
 // Percent of one core the child uses over the next `seconds`.
-double CorePercent(pid_t pid, double seconds) {
+// Share of one core that pid uses over the next seconds; meanwhile, when
+// given, between runs of leg seconds.
+template <typename Meanwhile>
+double CorePercent(pid_t pid, double seconds, double leg, Meanwhile meanwhile) {
   const double cpu0 = CpuSeconds(pid);
   const auto t0 = Clock::now();
-  qbx::test::SleepSeconds(seconds);
-  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  return 100 * (CpuSeconds(pid) - cpu0) / wall;
+  const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - t0).count(); };
+  for (double left = seconds; left > 0; left = seconds - elapsed()) {
+    qbx::test::SleepSeconds(std::min(left, leg));
+    if (elapsed() < seconds) meanwhile();
+  }
+  return 100 * (CpuSeconds(pid) - cpu0) / elapsed();
+}
+
+double CorePercent(pid_t pid, double seconds) {
+  return CorePercent(pid, seconds, seconds, [] {});
+}
+
+// The editor stops at the demo level's end after under two seconds of
+// scrolling, so the pointer goes from one edge to the other every leg: the
+// view keeps moving, as the yardstick's does.
+constexpr double kScrollLegSeconds = 72 / 60.0;  // qbx_editor_reference's leg, 72 frames
+
+double ScrollingPercent(pid_t pid, double seconds) {
+  int direction = 1;
+  return CorePercent(pid, seconds, kScrollLegSeconds, [&] {
+    direction = -direction;
+    Shell(std::string("xdotool mousemove_relative -- ") + (direction > 0 ? "4000" : "-4000") + " 0");
+  });
 }
 
 unsigned long ScreenPixel(Display* dpy, int x, int y) {
@@ -173,7 +197,7 @@ bool MeasureEditor(Display* dpy, int scale, double idle_seconds, double scroll_s
   f->idle.push_back(CorePercent(child.pid(), idle_seconds));
   Shell("xdotool mousemove_relative -- 2000 0");  // the right edge: the view scrolls right
   qbx::test::SleepSeconds(0.3);
-  f->scrolling.push_back(CorePercent(child.pid(), scroll_seconds));
+  f->scrolling.push_back(ScrollingPercent(child.pid(), scroll_seconds));
   return true;
 }
 
@@ -246,7 +270,7 @@ int main() {
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const int rounds = static_cast<int>(EnvNumber("QBX_BENCH_ROUNDS", 3));
   const double idle_seconds = EnvNumber("QBX_BENCH_IDLE_SECONDS", 10);
-  const double scroll_seconds = std::min(idle_seconds, 5.0);  // the view stops after 6.7 s
+  const double scroll_seconds = idle_seconds;
   const int screen = DefaultScreen(dpy);
   const bool twice_fits = DisplayWidth(dpy, screen) >= 1280 && DisplayHeight(dpy, screen) >= 960;
   Figures f, twice;

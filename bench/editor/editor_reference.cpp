@@ -1,20 +1,24 @@
 // The editor's picture drawn by a plain SDL2 + GL 1.x program, as the
 // yardstick of bench_editor_cpu: the demo level with its pictures, the
-// objects, the bars with their buttons and texts, the palette and the
-// cursor, at 60 frames per second, every frame drawn. Each frame's quads go
+// objects, the bars with their buttons, status and file texts, the palette
+// with the chosen tile framed, and the cell marker, at 60 frames per second,
+// every frame drawn. Each frame's quads go
 // into one vertex array (indexed triangles), one draw per run of quads with
 // one texture or colour, in the editor's order; quads wholly outside the
 // window are left out. Pictures are decoded and prepared as the runtime
 // does (so the textures are the same); the text uses an 8 x 8 cell font
 // texture of the same size as the runtime's built-in one. Only the editor's
-// tile table is borrowed from it; nothing is drawn through the runtime.
+// tile tables and view maths are borrowed from it; nothing is drawn through
+// the runtime.
 //   qbx_editor_reference DATA_FOLDER idle|scroll
 // "scroll" moves the view as the editor does while the pointer rests on the
-// window's right edge.
+// window's right edge, then on its left edge, 72 frames each.
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,7 +28,9 @@
 #include "gfx2d/image/texture_prep.h"
 #include "editor.h"
 #include "level.h"
+#include "level_edit.h"
 #include "palette.h"
+#include "view.h"
 
 namespace {
 
@@ -32,19 +38,21 @@ using zandrel::kTile;
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int32_t kKey = 0x8000FF;
 
+// The editor's pictures in its slot order.
 const char* const kPictures[] = {
     "level2.jpg",      "overlay.png",    "x.png",        "stoneshadow.png",  "stoneplate.png",
     "dirtblk.jpg",     "sod.png",        "catwalk.png",  "dstone.png",       "lstone.png",
     "pipe.png",        "toil.png",       "term.png",     "crate.jpg",        "metalshadow1.png",
-    "stoneshadow.png",
+    "stoneshadow.png", "palette_e.png",  "palette_x.png",
 };
+constexpr int kSlots = static_cast<int>(std::size(kPictures));
 
 struct Picture {
   GLuint texture = 0;
   int w = 0, h = 0;
   float u_max = 1, v_max = 1;
 };
-Picture g_pictures[16];
+Picture g_pictures[kSlots];
 GLuint g_font = 0;
 
 struct Corner {
@@ -132,35 +140,63 @@ void Text(const char* text, int x, int y) {
   }
 }
 
-void Tile(char code, double x, double y, int w) {
-  const int slot = zandrel::TileSlot(code);
+void Frame(int x, int y, int w, int h, int thickness, uint32_t colour) {
+  Rect(x, y, w, thickness, colour);
+  Rect(x, y + h - thickness, w, thickness, colour);
+  Rect(x, y, thickness, h, colour);
+  Rect(x + w - thickness, y, thickness, h, colour);
+}
+
+struct Box {
+  int x, y, w, h;
+};
+Box CellBox(const zandrel::Camera& c, double col, double row, int rows_high = 1) {
+  using zandrel::ColumnLeft, zandrel::RowTop;
+  const int x0 = static_cast<int>(ColumnLeft(col, c, kTile)), x1 = static_cast<int>(ColumnLeft(col + 1, c, kTile));
+  const int y0 = static_cast<int>(RowTop(row, c, kTile)), y1 = static_cast<int>(RowTop(row + rows_high, c, kTile));
+  return Box{x0, y0, x1 - x0, y1 - y0};
+}
+
+void Tile(char code, const Box& b) {
   if (code == 'X') {
-    Rect(static_cast<int>(x), static_cast<int>(y), w, w, 0);
-  } else if (slot >= 0) {
-    const int h = (code == 'c' || code == 't') && w == kTile ? 2 * kTile : w;
-    Stretch(slot, static_cast<int>(x), static_cast<int>(y), w, h);
+    Rect(b.x, b.y, b.w, b.h, 0);
+  } else if (const int slot = zandrel::TileSlot(code); slot >= 0) {
+    Stretch(slot, b.x, b.y, b.w, b.h);
   }
 }
 
-// The editor's picture with the view at (camera_x, camera_y) and the
-// pointer at (mx, my), in the editor's order.
-void BuildFrame(const zandrel::Level& level, double camera_x, double camera_y, int mx, int my) {
+std::string Number(double v) { return qbx::StrValue(v).Text(); }
+
+// The editor's picture at 100 % with the view at camera and the pointer at
+// (mx, my), in the editor's order: the level's visible cells (tall tiles row
+// by row, then the others a code at a time), the objects, the bars with the
+// palette, the status and file lines, and the cell marker.
+void BuildFrame(const zandrel::Level& level, const zandrel::Camera& camera, int mx, int my) {
   g_corners.clear();
   g_indices.clear();
   g_runs.clear();
-  Stretch(0, static_cast<int>((-camera_x - 1) * kTile), static_cast<int>((0 - camera_y) * kTile),
-          static_cast<int>(level.width * kTile), static_cast<int>(level.height * kTile));
-  for (int row = 0; row <= level.height; ++row) {
-    const qbx::StrValue& text = level.rows[row - 1];
-    for (int col = 0; col <= level.width - 1 && static_cast<uint32_t>(col) < text.Length(); ++col) {
-      Tile(text.Text()[col], (col - 1 - camera_x) * kTile, (row - 1 - camera_y) * kTile, kTile);
+  const int width = static_cast<int>(level.width), height = static_cast<int>(level.height);
+  Stretch(zandrel::kBackgroundSlot, static_cast<int>(zandrel::ColumnLeft(0, camera, kTile)),
+          static_cast<int>(zandrel::RowTop(0, camera, kTile)), width * kTile, height * kTile);
+  const zandrel::CellSpan cols = zandrel::VisibleColumns(camera, kTile, width);
+  const zandrel::CellSpan rows = zandrel::VisibleRows(camera, kTile, height);
+  const auto tiles = [&](int first, int last, char code, int rows_high) {
+    for (int r = first; r <= last; ++r) {
+      const qbx::StrValue& text = level.rows[r];
+      const int end = std::min(cols.last, static_cast<int>(text.Length()) - 1);
+      for (int col = cols.first; col <= end; ++col) {
+        if (text.Text()[col] == code) Tile(code, CellBox(camera, col, r, rows_high));
+      }
     }
+  };
+  for (int r = rows.first; r <= rows.last; ++r) {
+    for (const char tall : {'c', 't'}) tiles(r, r, tall, 2);
   }
-  for (int i = 0; i < level.object_count && i < zandrel::kMaxObjects; ++i) {
-    const int x = static_cast<int>((level.obj_x[i] - 11 - camera_x) * kTile);
-    const int y = static_cast<int>((level.obj_y[i] - 10 - camera_y) * kTile);
-    Rect(x, y, kTile, kTile, 0xc80000);
-    Text(std::to_string(i).c_str(), x + 8, y + 8);
+  for (const char code : {'1', '2', '3', '4', '5', '6', '7', 'b', 'C', 'P', 'T', 'X'}) tiles(rows.first, rows.last, code, 1);
+  for (int i = 0; i < zandrel::ObjectCount(level); ++i) {
+    const Box b = CellBox(camera, level.obj_x[i] - 10, level.obj_y[i] - 10);
+    Rect(b.x, b.y, b.w, b.h, 0xc80000);
+    Text(std::to_string(i).c_str(), b.x + b.w / 2 - 4, b.y + b.h / 2 - 4);
   }
   Rect(0, 0, 640, 60, 0x4000);
   Rect(0, 430, 640, 50, 0x4000);
@@ -170,14 +206,27 @@ void BuildFrame(const zandrel::Level& level, double camera_x, double camera_y, i
   Text("SAVE", 50, 450);
   Rect(95, 445, 40, 20, 0);
   Text("LOAD", 100, 450);
-  Tile('1', 595, 435, 40);
-  for (int slot = 3; slot < 16; ++slot) Stretch(slot, (slot - 3) * kTile + 5, 5, kTile, kTile);
-  const Picture& cursor = g_pictures[2];
-  Stretch(2, mx - kTile, my, cursor.w, cursor.h);
-  char coordinates[64];
-  std::snprintf(coordinates, sizeof coordinates, "%.10g,%.10g", mx / 25.0 + camera_x,
-                my / 25.0 + camera_y);
-  Text(coordinates, 5, 450);
+  Stretch(zandrel::IconSlot('1'), 595, 435, 40, 40);
+  for (int k = 0; k < zandrel::kPaletteSize; ++k) {
+    Stretch(zandrel::IconSlot(zandrel::kTileSelector[k]), zandrel::kPaletteLeft + k * kTile, zandrel::kPaletteTop,
+            kTile, kTile);
+  }
+  Frame(zandrel::kPaletteLeft - 2, zandrel::kPaletteTop - 2, kTile + 4, kTile + 4, 2, 0xffffff);
+  Text("Zoom 100%   Tool: paint", 5, 40);
+  Text("F1: help", 640 - 8 * 8 - 5, 40);
+  const double cell_x = zandrel::PointerCellX(mx, camera, kTile), cell_y = zandrel::PointerCellY(my, camera, kTile);
+  const bool over_level = cell_x >= 0 && cell_x <= level.width && cell_y >= 0 && cell_y <= level.height &&
+                          my >= zandrel::kTopBarHeight && my < zandrel::kBottomBarTop;
+  if (over_level) Text((Number(cell_x) + "," + Number(cell_y)).c_str(), 5, 434);
+  Text("entry.mil", 215, 434);
+  if (over_level) {
+    const Box b = CellBox(camera, std::floor(cell_x), std::floor(cell_y));
+    Stretch(zandrel::kMarkerSlot, b.x, b.y, b.w, b.h);
+    Frame(b.x, b.y, b.w, b.h, 1, 0x3ce6ff);
+  } else {
+    const Picture& marker = g_pictures[zandrel::kMarkerSlot];
+    Stretch(zandrel::kMarkerSlot, mx - kTile, my, marker.w, marker.h);
+  }
 }
 
 void DrawFrame() {
@@ -220,7 +269,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < kSlots; ++i) {
     if (!LoadPicture(data + "/images/" + kPictures[i], &g_pictures[i])) {
       std::fprintf(stderr, "cannot load %s\n", kPictures[i]);
       return 1;
@@ -243,7 +292,9 @@ int main(int argc, char** argv) {
 
   const double period = 1000.0 / 60;
   double next = static_cast<double>(SDL_GetTicks());
-  double camera_x = 0;
+  const zandrel::ScrollBounds bounds = zandrel::BoundsFor(level.width, level.height, kTile);
+  zandrel::Camera camera;
+  int frame = 0;
   for (;;) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -254,8 +305,11 @@ int main(int argc, char** argv) {
     // scrolling).
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
-    if (scroll && camera_x < 80) camera_x += 0.2;
-    BuildFrame(level, camera_x, 0, scroll ? 640 : 320, 240);
+    // Scrolling goes right for 72 frames, then left for 72, as the pointer
+    // goes from edge to edge in bench_editor_cpu.
+    const int direction = frame++ / 72 % 2 == 0 ? 1 : -1;
+    if (scroll) camera = zandrel::Clamped({camera.x + direction * zandrel::ScrollStep(kTile), camera.y}, bounds);
+    BuildFrame(level, camera, !scroll ? 320 : direction > 0 ? 640 : 0, 240);
     DrawFrame();
     SDL_GL_SwapWindow(window);
     glClear(GL_COLOR_BUFFER_BIT);
