@@ -70,14 +70,14 @@ void HandleMessage(const platform::Event& e) {
 
 bool QuitKeyDown() { return KeyState(129) || KeyState(1); }
 
-// Key presses are counted as they arrive (platform::KeyPressCount), the
-// way a buffered keyboard device queues them: discarding the queued presses
-// means taking the count once the system's waiting input is in.
 // PauseWait comes back at once while a key is held or the mouse moves; a
 // wait for a press then sleeps until the system has new input, or a few
 // milliseconds, instead of spinning.
 void RestUntilInput() { platform::WaitForEvent(5); }
 
+// Key presses are counted as they arrive (platform::KeyPressCount), the
+// way a buffered keyboard device queues them: discarding the queued presses
+// means taking the count once the system's waiting input is in.
 uint32_t DiscardKeyPresses() {
   platform::PumpInput();
   return platform::KeyPressCount();

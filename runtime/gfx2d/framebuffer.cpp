@@ -16,7 +16,7 @@ bool g_supported = false;
 
 template <typename Fn>
 void Load(Fn& fn, const char* core, const char* ext, bool use_core) {
-  fn = reinterpret_cast<Fn>(platform::GLProcAddress(use_core ? core : ext));
+  platform::LoadGLProc(fn, use_core ? core : ext);
 }
 
 // GL 3.0 made the entry points core; before that only the extension names

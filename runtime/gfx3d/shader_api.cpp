@@ -9,11 +9,6 @@ namespace qbx {
 namespace {
 ShaderApi g_api;
 
-template <typename Fn>
-void Load(Fn& fn, const char* name) {
-  fn = reinterpret_cast<Fn>(platform::GLProcAddress(name));
-}
-
 bool VersionAtLeast2() {
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   int major = 0;
@@ -33,24 +28,24 @@ const ShaderApi& Shaders() { return g_api; }
 void LoadShaderApi() {
   g_api = ShaderApi{};
   if (platform::SwitchedOn("QBX_NO_SHADERS") || !VersionAtLeast2()) return;
-  Load(g_api.CreateShader, "glCreateShader");
-  Load(g_api.ShaderSource, "glShaderSource");
-  Load(g_api.CompileShader, "glCompileShader");
-  Load(g_api.GetShaderiv, "glGetShaderiv");
-  Load(g_api.GetShaderInfoLog, "glGetShaderInfoLog");
-  Load(g_api.DeleteShader, "glDeleteShader");
-  Load(g_api.CreateProgram, "glCreateProgram");
-  Load(g_api.AttachShader, "glAttachShader");
-  Load(g_api.LinkProgram, "glLinkProgram");
-  Load(g_api.GetProgramiv, "glGetProgramiv");
-  Load(g_api.GetProgramInfoLog, "glGetProgramInfoLog");
-  Load(g_api.DeleteProgram, "glDeleteProgram");
-  Load(g_api.UseProgram, "glUseProgram");
-  Load(g_api.GetUniformLocation, "glGetUniformLocation");
-  Load(g_api.Uniform1f, "glUniform1f");
-  Load(g_api.Uniform1i, "glUniform1i");
-  Load(g_api.GetAttribLocation, "glGetAttribLocation");
-  Load(g_api.VertexAttrib1f, "glVertexAttrib1f");
+  platform::LoadGLProc(g_api.CreateShader, "glCreateShader");
+  platform::LoadGLProc(g_api.ShaderSource, "glShaderSource");
+  platform::LoadGLProc(g_api.CompileShader, "glCompileShader");
+  platform::LoadGLProc(g_api.GetShaderiv, "glGetShaderiv");
+  platform::LoadGLProc(g_api.GetShaderInfoLog, "glGetShaderInfoLog");
+  platform::LoadGLProc(g_api.DeleteShader, "glDeleteShader");
+  platform::LoadGLProc(g_api.CreateProgram, "glCreateProgram");
+  platform::LoadGLProc(g_api.AttachShader, "glAttachShader");
+  platform::LoadGLProc(g_api.LinkProgram, "glLinkProgram");
+  platform::LoadGLProc(g_api.GetProgramiv, "glGetProgramiv");
+  platform::LoadGLProc(g_api.GetProgramInfoLog, "glGetProgramInfoLog");
+  platform::LoadGLProc(g_api.DeleteProgram, "glDeleteProgram");
+  platform::LoadGLProc(g_api.UseProgram, "glUseProgram");
+  platform::LoadGLProc(g_api.GetUniformLocation, "glGetUniformLocation");
+  platform::LoadGLProc(g_api.Uniform1f, "glUniform1f");
+  platform::LoadGLProc(g_api.Uniform1i, "glUniform1i");
+  platform::LoadGLProc(g_api.GetAttribLocation, "glGetAttribLocation");
+  platform::LoadGLProc(g_api.VertexAttrib1f, "glVertexAttrib1f");
 }
 
 }  // namespace qbx

@@ -64,6 +64,11 @@ void LeaveFullScreen();
 
 void SwapBuffers();
 void* GLProcAddress(const char* name);
+// Sets fn to the GL entry point of that name, or to null.
+template <typename Fn>
+void LoadGLProc(Fn& fn, const char* name) {
+  fn = reinterpret_cast<Fn>(GLProcAddress(name));
+}
 
 // Shows or removes the system pointer over the window.
 void SetPointerVisible(bool visible);

@@ -1,11 +1,7 @@
 // Keyboard, typed characters, mouse and joysticks of a real program, driven
 // by real X events under Xvfb (and SDL's virtual joystick).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "child_process.h"
@@ -136,20 +132,9 @@ TEST(Taps, AnInstantEscapeEndsTheProgramEveryTime) {
 
 // The share of one core that process pid uses over the next seconds.
 double CpuShareOver(int pid, double seconds) {
-  const auto cpu_ticks = [&] {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));  // the name may hold blanks
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i >= 14) ticks += std::stol(field);  // user and system time
-    }
-    return ticks;
-  };
-  const long before = cpu_ticks();
+  const double before = CpuSeconds(pid);
   SleepSeconds(seconds);
-  return static_cast<double>(cpu_ticks() - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+  return (CpuSeconds(pid) - before) / seconds;
 }
 
 // The mouse is read as a device with the pointer hidden, and as the system

@@ -62,6 +62,9 @@ std::string WindowName(unsigned long window);
 
 void SleepSeconds(double seconds);
 
+// CPU seconds (user and system, every thread) process pid has used.
+double CpuSeconds(pid_t pid);
+
 // Polls pred every 20 ms until it holds or the time is up.
 template <typename Pred>
 bool WaitUntil(Pred pred, double seconds) {
